@@ -16,7 +16,7 @@ void DateRows::Mark(std::uint64_t line) {
 
 void DateRows::ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>&)>& take) {
     if (first >= lines_) return;
-    const std::uint64_t mark = std::min<std::uint64_t>(first / kMarkEvery, marks_.size() - 1);
+    const std::size_t mark = std::min<std::size_t>(first / kMarkEvery, marks_.size() - 1);
     stream_.SetPositionB(static_cast<std::int64_t>(marks_[mark]));
     std::uint64_t line = mark * kMarkEvery;
     for (; line < first && AtLine(); ++line) {

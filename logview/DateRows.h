@@ -25,7 +25,7 @@ public:
     void ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>&)>& take) override;
 
 private:
-    static constexpr std::uint64_t kMarkEvery = 1024;
+    static constexpr std::size_t kMarkEvery = 1024;
     // Records where `line` starts if it is the next line to mark.
     void Mark(std::uint64_t line);
     bool AtLine() { return static_cast<std::int64_t>(stream_.PositionB()) < end_ && !stream_.IsEOF(); }

@@ -54,20 +54,20 @@ void BindAcceptor(tcp::acceptor& acceptor, std::uint16_t port, const std::string
 struct HttpServer::Impl {
     Impl(RequestHandler& h, ServerLimits l) : handler(h), limits(l) {}
 
-    // Accepts for ever on acceptor; make starts each connection.
+    // Accepts for ever on listener; make starts each connection.
     template <class Make>
-    void Accept(tcp::acceptor& acceptor, Make make) {
-        acceptor.async_accept(net::make_strand(io), [this, &acceptor, make](beast::error_code ec, tcp::socket socket) {
+    void Accept(tcp::acceptor& listener, Make make) {
+        listener.async_accept(net::make_strand(io), [this, &listener, make](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted) return;
             if (!ec) {
                 make(std::move(socket));
-                return Accept(acceptor, make);
+                return Accept(listener, make);
             }
             // Out of descriptors (or another passing failure): pause instead of spinning on
             // a listen queue that cannot be emptied; connections that end meanwhile free some.
             auto pause = std::make_shared<net::steady_timer>(io, std::chrono::milliseconds(100));
-            pause->async_wait([this, &acceptor, make, pause](beast::error_code waited) {
-                if (!waited) Accept(acceptor, make);
+            pause->async_wait([this, &listener, make, pause](beast::error_code waited) {
+                if (!waited) Accept(listener, make);
             });
         });
     }

@@ -18,8 +18,10 @@ public:
     std::size_t ReadAt(std::uint64_t offset, std::span<char> into) override {
         if (++reads_ == failOn_) throw IOException("device gone");
         if (offset >= bytes_.size()) return 0;
-        const std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - offset);
-        std::memcpy(into.data(), bytes_.data() + offset, n);
+        // offset < bytes_.size() here, so it fits in a size_t.
+        const auto at = static_cast<std::size_t>(offset);
+        const std::size_t n = std::min(into.size(), bytes_.size() - at);
+        std::memcpy(into.data(), bytes_.data() + at, n);
         return n;
     }
 

@@ -29,8 +29,8 @@ private:
     std::string text_;
     // Per row (plus one past the last): where its text starts in text_, and where its
     // first cell's end stands in cellEnd_.
-    std::vector<std::uint64_t> rowText_{0};
-    std::vector<std::uint64_t> rowCell_{0};
+    std::vector<std::size_t> rowText_{0};
+    std::vector<std::size_t> rowCell_{0};
     // The end of each cell, counted from the start of its row's text.
     std::vector<std::uint32_t> cellEnd_;
 };

@@ -103,7 +103,7 @@ public:
         for (; n < into.size() && offset + n < kSize; ++n) {
             const std::uint64_t at = offset + n;
             if (at < kHead.size()) {
-                into[n] = kHead[at];
+                into[n] = kHead[static_cast<std::size_t>(at)];
             } else if (at < kHead.size() + kFiller) {
                 // The filler, a block at a time.
                 const std::size_t run = static_cast<std::size_t>(
@@ -111,7 +111,7 @@ public:
                 std::memset(into.data() + n, 'x', run);
                 n += run - 1;
             } else {
-                into[n] = kTail[at - kHead.size() - kFiller];
+                into[n] = kTail[static_cast<std::size_t>(at - kHead.size() - kFiller)];
             }
         }
         return n;
