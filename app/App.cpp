@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/AppFiles.h"
 #include "app/Current.h"
 #include "app/Session.h"
 #include "logview/csCentreText.h"
@@ -18,6 +19,7 @@ App::App() {
     HTMLHeader = "";
     DisconnectMessage = "The application has gone off-line. Please try again later.";
     ClientFiles() = platform::EmbeddedClientFiles();
+    platform::AddEmbeddedFiles(ClientFiles(), app::kEmbeddedFiles);
 }
 
 void StoreVersionData(App& app) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "logview/LogAccess.h"
 #include "platform/web/WebApplication.h"
-#include "platform/web/WebFile.h"
 
 class Session;
 namespace platform {
@@ -15,17 +15,14 @@ class WebControl;
 
 // The application: the web server's settings, start-up as a daemon, the report of
 // failures nothing else handled, a Session per browser, and the one log file that all
-// sessions download.
-class App : public platform::WebApplication {
+// sessions download (webFile, which the pages reach as a LogApplication).
+class App : public platform::WebApplication, public LogApplication {
 public:
     App();
 
-    // The log published for download; the page that opened last wins. Atomic because
-    // every session's thread reads and writes it.
-    std::atomic<std::shared_ptr<platform::WebFile>> webFile;
-
     std::string ApplicationIdentifier() const override { return "com.kvr.brixlogviewer"; }
     std::string CertificateFolder() const override { return "/etc/brix-log-viewer/tls"; }
+    std::string ServerName() const override { return "brix-log-viewer"; }
     platform::WebPage* DefaultPage() override;
     std::shared_ptr<platform::WebSession> _CreateNewSession(const platform::http::HttpRequest& request,
                                                             const std::string& identifier) override;

@@ -14,10 +14,4 @@ namespace current {
 
 ::Session* Session() { return dynamic_cast<::Session*>(platform::WebSession::Current()); }
 
-::pgLog& pgLog() {
-    ::Session* session = Session();
-    if (!session) throw platform::NilObjectException("no current session");
-    return session->pgLog();
-}
-
 }  // namespace current

@@ -1,9 +1,10 @@
 #pragma once
 // The global accessors: the application, the session whose request this thread serves,
-// and that session's log page.
+// and (from the page's own room) that session's log page.
+#include "logview/LogAccess.h"
+
 class App;
 class Session;
-class pgLog;
 
 namespace current {
 
@@ -11,7 +12,5 @@ namespace current {
 ::App& App();
 // The current session, or null on a thread that serves no session.
 ::Session* Session();
-// The current session's log page, made on first use; NilObjectException without a session.
-::pgLog& pgLog();
 
 }  // namespace current

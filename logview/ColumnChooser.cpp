@@ -1,13 +1,10 @@
-#include "app/Current.h"
-#include "app/Session.h"
 #include "logview/ccColCheck.h"
 #include "logview/pgLog.h"
-#include "platform/runtime/RuntimeException.h"
+#include "platform/web/WebSession.h"
 #include "platform/runtime/Yield.h"
 
 void pgLog::CreateColChecks() {
-    ::Session* session = current::Session();
-    if (!session) throw platform::NilObjectException("no current session");
+    platform::WebSession& session = platform::WebSession::CurrentOrFail();
     for (int i = 1; i <= lbData->ColumnCount() - 1; ++i) {
         colChecks_.push_back(std::make_unique<ccColCheck>());
         ccColCheck& check = *colChecks_.back();
@@ -16,7 +13,7 @@ void pgLog::CreateColChecks() {
         check.SetLockRight(true);
         check.col = i;
         // Caption and column are set first: the value below may run the handler, which reads both.
-        const std::string value = session->Cookies().Value("Col" + check.cbCol->Caption());
+        const std::string value = session.Cookies().Value("Col" + check.cbCol->Caption());
         if (value == "0") {
             check.cbCol->SetValue(false);
             lbData->SetColumnWidth(i, "0");

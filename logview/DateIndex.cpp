@@ -1,9 +1,10 @@
 #include <atomic>
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "logview/LineFields.h"
 #include "logview/pgLog.h"
+#include "platform/runtime/Print.h"
 #include "platform/runtime/Yield.h"
 #include "platform/web/Progress.h"
 
@@ -51,11 +52,9 @@ void pgLog::CreateBlockArray() {
         // No real log comes near it; a hostile heading of thousands of fields would make
         // as many columns, check boxes and cookies. The fields past it are not shown.
         static std::atomic<bool> noted{false};
-        if (!noted.exchange(true)) {
-            std::fprintf(stderr, "The log's heading names %zu columns; the first %zu are shown\n", fields.size(),
-                         kMostColumns);
-            std::fflush(stderr);
-        }
+        if (!noted.exchange(true))
+            platform::PrintError("The log's heading names " + std::to_string(fields.size()) + " columns; the first " +
+                                 std::to_string(kMostColumns) + " are shown");
         fields.resize(kMostColumns);
     }
     // A log with more data columns than the table gets them all, so no field is hidden.

@@ -1,10 +1,9 @@
 #include "logview/ccColCheck.h"
 
-#include "app/Current.h"
-#include "app/Session.h"
+#include "logview/LogAccess.h"
 #include "logview/pgLog.h"
 #include "platform/runtime/Date.h"
-#include "platform/runtime/RuntimeException.h"
+#include "platform/web/WebSession.h"
 
 ccColCheck::ccColCheck() : WebContainer("ccColCheck") {
     SetStyle(platform::WebStyle::Default());
@@ -44,7 +43,5 @@ void ccColCheck::cbCol_ValueChanged(platform::WebCheckbox& sender) {
     expiry.SetTotalSeconds(expiry.TotalSeconds() + 7776000);  // 90 days
     const std::string width = sender.Value() ? "*" : "0";
     current::pgLog().lbData->SetColumnWidth(col, width);
-    ::Session* session = current::Session();
-    if (!session) throw platform::NilObjectException("no current session");
-    session->Cookies().Set("Col" + sender.Caption(), width, expiry, "", "", false, false);
+    platform::WebSession::CurrentOrFail().Cookies().Set("Col" + sender.Caption(), width, expiry, "", "", false, false);
 }

@@ -1,6 +1,5 @@
-#include "app/App.h"
-#include "app/Current.h"
 #include "logview/DateRows.h"
+#include "logview/LogAccess.h"
 #include "logview/pgLog.h"
 #include "platform/runtime/Yield.h"
 
@@ -23,7 +22,7 @@ void pgLog::Event_Open() {
 
     auto download = platform::WebFile::Open(*logFile, true);
     download->SetForceDownload(true);
-    current::App().webFile = std::move(download);
+    current::Application().webFile = std::move(download);
 }
 
 void pgLog::lbDates_SelectionChanged(platform::WebListBox& /*sender*/) {
@@ -45,7 +44,7 @@ void pgLog::lbDates_SelectionChanged(platform::WebListBox& /*sender*/) {
 }
 
 void pgLog::btDownload_Action(platform::WebButton& /*sender*/) {
-    const auto file = current::App().webFile.load();
+    const auto file = current::Application().webFile.load();
     if (!file) {
         // No page has found the log since the server started.
         MsgBox("Cannot find the Log file.");

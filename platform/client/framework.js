@@ -250,10 +250,6 @@
   const GEOMETRY = ['left', 'top', 'width', 'height', 'lockLeft', 'lockTop', 'lockRight', 'lockBottom',
     'minWidth', 'minHeight', 'parent'];
 
-  function styleClass(name) {
-    return 'ws-' + String(name || '').replace(/[^A-Za-z0-9_-]/g, '_');
-  }
-
   function update(control, changed) {
     const p = control.props;
     const el = control.el;
@@ -279,8 +275,8 @@
     if ('zIndex' in changed) el.style.zIndex = String(p.zIndex);
     if ('style' in changed) {
       if (control.styleClass) el.classList.remove(control.styleClass);
-      control.styleClass = styleClass(p.style);
-      el.classList.add(control.styleClass);
+      control.styleClass = p.style;
+      if (p.style) el.classList.add(p.style);
     }
     if ('name' in changed) el.dataset.name = p.name || '';
     if (control.update) control.update(changed);
@@ -308,8 +304,8 @@
     control.el = document.createElement('div');
     control.el.className = 'fw-container';
     control.update = (changed) => {
-      if ('scrollbars' in changed) {
-        const mode = control.props.scrollbars;
+      if ('scrollbarsVisible' in changed) {
+        const mode = control.props.scrollbarsVisible;
         control.el.style.overflow = mode === 0 ? 'auto' : mode === 1 ? 'scroll' : 'hidden';
       }
     };
@@ -478,7 +474,7 @@
     topSpacer.setAttribute('aria-hidden', 'true');
     bottomSpacer.setAttribute('aria-hidden', 'true');
 
-    function estimatedRowHeight() { return rowHeight || Math.max(1, control.props.minRowHeight || 22); }
+    function estimatedRowHeight() { return rowHeight || Math.max(1, control.props.minimumRowHeight || 22); }
 
     function takeRows(slice) {
       if (!slice) return;
@@ -567,7 +563,7 @@
         row.setAttribute('aria-rowindex', String(r + 1 + headed));
         row.dataset.row = String(r);
         row.style.background = r % 2 === 0 ? control.props.primaryRowColor : control.props.alternateRowColor;
-        row.style.minHeight = control.props.minRowHeight + 'px';
+        row.style.minHeight = control.props.minimumRowHeight + 'px';
         if (!cells) { row.classList.add('fw-lb-pending'); row.setAttribute('aria-busy', 'true'); }
         for (let i = 0; i < count; i++) row.appendChild(cell('gridcell', cells ? (cells[i] || '') : '', i));
         fragment.appendChild(row);
@@ -659,7 +655,7 @@
       else {
         if ('headings' in changed || 'hasHeading' in changed) renderHead();
         if ('rows' in changed || 'primaryRowColor' in changed || 'alternateRowColor' in changed ||
-            'minRowHeight' in changed || 'hasHeading' in changed) renderRows(true);
+            'minimumRowHeight' in changed || 'hasHeading' in changed) renderRows(true);
       }
       if ('multiline' in changed) {
         el.classList.toggle('fw-multiline', !!control.props.multiline);

@@ -38,7 +38,7 @@ HttpRequest ToHttpRequest(const BeastRequest& request);
 template <class Stream>
 class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
 public:
-    HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerLimits& limits,
+    HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerSettings& settings,
                    std::shared_ptr<ssl::context> tls = nullptr);
     void Start();
 
@@ -57,7 +57,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     RequestHandler& handler_;
-    const ServerLimits& limits_;
+    const ServerSettings& settings_;
     std::shared_ptr<const std::string> sending_;  // the body being written, kept alive
     std::shared_ptr<BodySource> streaming_;       // a streamed body being sent, and how far
     std::uint64_t streamed_ = 0;
@@ -71,7 +71,7 @@ template <class Stream>
 class WebSocketConnection : public Channel, public std::enable_shared_from_this<WebSocketConnection<Stream>> {
 public:
     WebSocketConnection(Stream stream, std::shared_ptr<ssl::context> tls, RequestHandler& handler,
-                        const ServerLimits& limits);
+                        const ServerSettings& settings);
     void Accept(BeastRequest request);
 
     void Send(std::string message) override;
@@ -86,7 +86,7 @@ private:
     websocket::stream<Stream> ws_;
     beast::flat_buffer buffer_;
     RequestHandler& handler_;
-    const ServerLimits& limits_;
+    const ServerSettings& settings_;
     std::shared_ptr<ChannelListener> listener_;
     std::deque<std::string> queue_;
     bool closing_ = false;

@@ -17,9 +17,9 @@ Stream MakeStream(tcp::socket socket, ssl::context* tls) {
 }  // namespace
 
 template <class Stream>
-HttpConnection<Stream>::HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerLimits& limits,
+HttpConnection<Stream>::HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerSettings& settings,
                                        std::shared_ptr<ssl::context> tls)
-    : tls_(std::move(tls)), stream_(MakeStream<Stream>(std::move(socket), tls_.get())), handler_(handler), limits_(limits) {
+    : tls_(std::move(tls)), stream_(MakeStream<Stream>(std::move(socket), tls_.get())), handler_(handler), settings_(settings) {
     // Whole messages are written at once; Nagle's delay would only hold back each answer's
     // last segment until the browser's delayed acknowledgement (about 40 ms an event).
     beast::error_code ignored;
@@ -31,7 +31,7 @@ void HttpConnection<Stream>::Start() {
     net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
         if constexpr (kTls<Stream>) {
             // The handshake has the same deadline as a request: a silent client goes.
-            self->Tcp().expires_after(std::chrono::seconds(self->limits_.readTimeoutSeconds));
+            self->Tcp().expires_after(std::chrono::seconds(self->settings_.readTimeoutSeconds));
             self->stream_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
                 if (ec) return self->Tcp().close();
                 self->Read();
@@ -45,10 +45,10 @@ void HttpConnection<Stream>::Start() {
 template <class Stream>
 void HttpConnection<Stream>::Read() {
     parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(limits_.headerLimit));
-    parser_->body_limit(limits_.bodyLimit);
+    parser_->header_limit(static_cast<std::uint32_t>(settings_.headerLimit));
+    parser_->body_limit(settings_.bodyLimit);
     // The deadline covers a silent client and the idle time between keep-alive requests.
-    Tcp().expires_after(std::chrono::seconds(limits_.readTimeoutSeconds));
+    Tcp().expires_after(std::chrono::seconds(settings_.readTimeoutSeconds));
     bhttp::async_read(stream_, buffer_, *parser_,
                       [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
 }
@@ -71,7 +71,7 @@ void HttpConnection<Stream>::OnRead(beast::error_code ec) {
         const HttpRequest ours = ToHttpRequest(request);
         if (!handler_.AcceptsChannel(ours)) return Write(HttpResponse::Text(403, "Forbidden\n"), false, false);
         Tcp().expires_never();
-        auto ws = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), tls_, handler_, limits_);
+        auto ws = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), tls_, handler_, settings_);
         ws->Accept(std::move(request));
         return;
     }
@@ -89,7 +89,7 @@ void HttpConnection<Stream>::Write(HttpResponse response, bool keepAlive, bool h
     auto message = std::make_shared<bhttp::response<bhttp::span_body<const char>>>();
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
-    message->set(bhttp::field::server, "brix-log-viewer");
+    message->set(bhttp::field::server, settings_.serverName);
     message->set(bhttp::field::content_type, response.contentType);
     for (const auto& [name, value] : response.headers) message->insert(name, value);
     message->keep_alive(keepAlive);
@@ -107,7 +107,7 @@ void HttpConnection<Stream>::Write(HttpResponse response, bool keepAlive, bool h
         message->prepare_payload();
     }
     // Each write must make progress within the deadline: a reader that takes nothing ends.
-    Tcp().expires_after(std::chrono::seconds(limits_.stallTimeoutSeconds));
+    Tcp().expires_after(std::chrono::seconds(settings_.stallTimeoutSeconds));
     if (headerOnly) {
         auto serializer = std::make_shared<bhttp::response_serializer<bhttp::span_body<const char>>>(*message);
         bhttp::async_write_header(stream_, *serializer,
@@ -126,7 +126,7 @@ template <class Stream>
 void HttpConnection<Stream>::SendChunk() {
     const std::uint64_t left = streaming_->Size() - streamed_;
     if (left == 0) return Done({});
-    if (chunk_.empty()) chunk_.resize(limits_.streamChunk);
+    if (chunk_.empty()) chunk_.resize(settings_.streamChunk);
     std::size_t n = 0;
     try {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_.size(), left));
@@ -137,7 +137,7 @@ void HttpConnection<Stream>::SendChunk() {
     // The source cannot give what Content-Length promised: hang up mid-body, so the
     // browser sees a broken transfer and never takes other bytes for the file.
     if (n == 0) return Done(net::error::broken_pipe);
-    Tcp().expires_after(std::chrono::seconds(limits_.stallTimeoutSeconds));
+    Tcp().expires_after(std::chrono::seconds(settings_.stallTimeoutSeconds));
     net::async_write(stream_, net::buffer(chunk_.data(), n), [self = this->shared_from_this()](beast::error_code ec, std::size_t sent) {
         if (ec) return self->Done(ec);
         self->streamed_ += sent;

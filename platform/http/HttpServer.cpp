@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +9,7 @@
 
 #include "platform/http/Connections.h"
 #include "platform/http/TlsContext.h"
+#include "platform/runtime/Print.h"
 
 namespace platform::http {
 
@@ -52,7 +52,7 @@ void BindAcceptor(tcp::acceptor& acceptor, std::uint16_t port, const std::string
 }  // namespace
 
 struct HttpServer::Impl {
-    Impl(RequestHandler& h, ServerLimits l) : handler(h), limits(l) {}
+    Impl(RequestHandler& h, ServerSettings s) : handler(h), settings(std::move(s)) {}
 
     // Accepts for ever on listener; make starts each connection.
     template <class Make>
@@ -79,17 +79,16 @@ struct HttpServer::Impl {
             if (ec) return;
             try {
                 Load();
-                std::fprintf(stderr, "Certificate reloaded from %s\n", certificateFile.c_str());
+                PrintError("Certificate reloaded from " + certificateFile);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "Certificate not reloaded, the old one stays in use: %s\n", e.what());
+                PrintError(std::string("Certificate not reloaded, the old one stays in use: ") + e.what());
             }
-            std::fflush(stderr);
             WaitForHangup();
         });
     }
 
     RequestHandler& handler;
-    ServerLimits limits;
+    ServerSettings settings;
     net::io_context io;
     tcp::acceptor acceptor{io};
     tcp::acceptor secureAcceptor{io};
@@ -99,7 +98,8 @@ struct HttpServer::Impl {
     std::optional<net::signal_set> termination;
 };
 
-HttpServer::HttpServer(RequestHandler& handler, ServerLimits limits) : impl_(std::make_unique<Impl>(handler, limits)) {}
+HttpServer::HttpServer(RequestHandler& handler, ServerSettings settings)
+    : impl_(std::make_unique<Impl>(handler, std::move(settings))) {}
 HttpServer::~HttpServer() = default;
 
 void HttpServer::Bind(std::uint16_t port, const std::string& address) { BindAcceptor(impl_->acceptor, port, address); }
@@ -130,11 +130,11 @@ void HttpServer::Listen() {
     if (!ec && impl.secureAcceptor.is_open()) impl.secureAcceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) throw std::runtime_error("cannot listen: " + ec.message());
     impl.Accept(impl.acceptor, [&impl](tcp::socket socket) {
-        std::make_shared<HttpConnection<PlainStream>>(std::move(socket), impl.handler, impl.limits)->Start();
+        std::make_shared<HttpConnection<PlainStream>>(std::move(socket), impl.handler, impl.settings)->Start();
     });
     if (!impl.secureAcceptor.is_open()) return;
     impl.Accept(impl.secureAcceptor, [&impl](tcp::socket socket) {
-        std::make_shared<HttpConnection<TlsStream>>(std::move(socket), impl.handler, impl.limits, impl.tls.load())
+        std::make_shared<HttpConnection<TlsStream>>(std::move(socket), impl.handler, impl.settings, impl.tls.load())
             ->Start();
     });
     // Certificates get renewed on devices: SIGHUP reads the pair again.

@@ -12,7 +12,7 @@ namespace platform::http {
 // Listen starts accepting; Run serves on the calling thread and helpers until Stop.
 class HttpServer {
 public:
-    HttpServer(RequestHandler& handler, ServerLimits limits = {});
+    HttpServer(RequestHandler& handler, ServerSettings settings = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -73,7 +73,9 @@ public:
     virtual bool AcceptsChannel(const HttpRequest& request) = 0;
 };
 
-struct ServerLimits {
+// The server's name on the wire and its limits.
+struct ServerSettings {
+    std::string serverName = "server";         // the Server header of every response
     std::size_t headerLimit = 64 * 1024;       // room for the many cookies of 4 KiB a browser may hold
     std::size_t bodyLimit = 64 * 1024;
     std::size_t messageLimit = 256 * 1024;     // one WebSocket message from a browser

@@ -4,8 +4,8 @@ namespace platform::http::detail {
 
 template <class Stream>
 WebSocketConnection<Stream>::WebSocketConnection(Stream stream, std::shared_ptr<ssl::context> tls,
-                                                 RequestHandler& handler, const ServerLimits& limits)
-    : tls_(std::move(tls)), ws_(std::move(stream)), handler_(handler), limits_(limits) {}
+                                                 RequestHandler& handler, const ServerSettings& settings)
+    : tls_(std::move(tls)), ws_(std::move(stream)), handler_(handler), settings_(settings) {}
 
 template <class Stream>
 void WebSocketConnection<Stream>::Accept(BeastRequest request) {
@@ -13,10 +13,10 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
     // a byte from the browser a ping goes, and after as long again the channel is closed, so
     // a browser gone without a word (a lid shut, a cable pulled) frees its socket.
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.idle_timeout = std::chrono::seconds(limits_.channelIdleSeconds);
+    timeouts.idle_timeout = std::chrono::seconds(settings_.channelIdleSeconds);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
-    ws_.read_message_max(limits_.messageLimit);
+    ws_.read_message_max(settings_.messageLimit);
     // Each message goes as one frame in one write: cut into 4 KiB frames, a batch would leave
     // in many small segments now that Nagle's algorithm no longer gathers them.
     ws_.auto_fragment(false);
@@ -32,7 +32,7 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
     deflate.msg_size_threshold = 256;
     ws_.set_option(deflate);
     ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(bhttp::field::server, "brix-log-viewer"); }));
+        [name = settings_.serverName](websocket::response_type& response) { response.set(bhttp::field::server, name); }));
     auto shared = std::make_shared<BeastRequest>(std::move(request));
     ws_.async_accept(*shared, [self = this->shared_from_this(), shared](beast::error_code ec) {
         if (ec) return;
@@ -62,7 +62,7 @@ template <class Stream>
 void WebSocketConnection<Stream>::Send(std::string message) {
     net::post(ws_.get_executor(), [self = this->shared_from_this(), message = std::move(message)]() mutable {
         if (self->closing_ || self->finished_) return;
-        if (self->queue_.size() >= self->limits_.writeQueueLimit) {
+        if (self->queue_.size() >= self->settings_.writeQueueLimit) {
             // A browser that does not read is dropped rather than buffered without end.
             return self->Close();
         }

@@ -1,8 +1,9 @@
 #include "platform/session/SerialQueue.h"
 
-#include <cstdio>
 #include <exception>
+#include <string>
 
+#include "platform/runtime/Print.h"
 #include "platform/session/WorkerPool.h"
 
 namespace platform::session {
@@ -36,11 +37,9 @@ void SerialQueue::Drain() {
         } catch (const std::exception& e) {
             // Handlers' failures are reported where they run; this is the last guard, so
             // that nothing one session does can end the process serving all the others.
-            std::fprintf(stderr, "Failure in a session's work: %s\n", e.what());
-            std::fflush(stderr);
+            PrintError(std::string("Failure in a session's work: ") + e.what());
         } catch (...) {
-            std::fprintf(stderr, "Failure in a session's work\n");
-            std::fflush(stderr);
+            PrintError("Failure in a session's work");
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render/Json.h"
+#include "platform/protocol/Inbound.h"
 #include "platform/session/SessionRegistry.h"
 #include "platform/web/Gateway.h"
 #include "platform/web/WebControl.h"
@@ -101,9 +101,7 @@ TestHarness::LiveChannel TestHarness::ConnectLive(WebSession& session) {
 void TestHarness::Raise(WebSession& session, const std::string& controlName, const std::string& event,
                         const std::string& jsonValue) {
     WebControl* control = Find(session, controlName);
-    render::Json message{{"t", "event"}, {"id", control ? control->ControlID() : std::string("none")}, {"name", event}};
-    if (!jsonValue.empty()) message["value"] = render::Json::parse(jsonValue);
-    Message(session, message.dump());
+    Message(session, protocol::EventMessage(control ? control->ControlID() : std::string("none"), event, jsonValue));
 }
 
 void TestHarness::Message(WebSession& session, const std::string& message) {

@@ -21,12 +21,16 @@ std::string Validator(std::string_view bytes) {
 
 ClientFileTable EmbeddedClientFiles() {
     ClientFileTable table;
-    for (const auto& file : client::kEmbeddedFiles) {
+    AddEmbeddedFiles(table, client::kEmbeddedFiles);
+    return table;
+}
+
+void AddEmbeddedFiles(ClientFileTable& table, std::span<const client::EmbeddedFile> files) {
+    for (const auto& file : files) {
         const std::string_view bytes(reinterpret_cast<const char*>(file.data), file.size);
         const std::string_view gzip(reinterpret_cast<const char*>(file.gzipData), file.gzipSize);
-        table.emplace(file.name, ClientFile{file.contentType, bytes, gzip, Validator(bytes)});
+        table.insert_or_assign(file.name, ClientFile{file.contentType, bytes, gzip, Validator(bytes)});
     }
-    return table;
 }
 
 }  // namespace platform

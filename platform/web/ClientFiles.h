@@ -1,7 +1,10 @@
 #pragma once
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/client/EmbeddedFiles.h"
 
 namespace platform {
 
@@ -17,7 +20,9 @@ struct ClientFile {
 
 using ClientFileTable = std::map<std::string, ClientFile, std::less<>>;
 
-// The files built into this program, by name ("framework.js", ...).
+// The framework's own files built into this program, by name ("framework.js", ...).
 ClientFileTable EmbeddedClientFiles();
+// Adds files that an application embedded (its icon, ...) to a table.
+void AddEmbeddedFiles(ClientFileTable& table, std::span<const client::EmbeddedFile> files);
 
 }  // namespace platform

@@ -61,20 +61,22 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
     return options;
 }
 
-std::string ServerOptions::Usage(const std::string& program, const std::string& certificateFolder) {
+std::string ServerOptions::Usage(const std::string& program, int port, int securePort,
+                                 const std::string& certificateFolder) {
     return "Usage: " + program +
            " [--port=N] [--secureport=N] [--address=IP] [--hostname=NAME]... [--foreground]\n"
            "       [--root=DIR] [--help] [--version]\n"
-           "  --port=N        serve HTTP on port N (default 10001)\n"
-           "  --secureport=N  port of the TLS listener (default 443), opened only when a certificate\n"
+           "  --port=N        serve HTTP on port N (default " + std::to_string(port) + ")\n"
+           "  --secureport=N  port of the TLS listener (default " + std::to_string(securePort) +
+           "), opened only when a certificate\n"
            "                  is found: " + certificateFolder + "/certificate.pem and key.pem\n"
            "  --address=IP    listen on this address only (default: every address of the device)\n"
            "  --hostname=NAME also answer to this name (repeatable); the device always answers to\n"
            "                  its addresses, localhost, its host name and that name with .local\n"
            "  --foreground    stay attached to the terminal (for service managers and tests)\n"
-           "  --root=DIR      read absolute paths under DIR, so /mnt/pen is DIR/mnt/pen (demo, tests)\n"
+           "  --root=DIR      read absolute paths under DIR instead of / (demo, tests)\n"
            "  --help          show this text\n"
-           "  --version       show the version\n";
+           "  --version       show the version";
 }
 
 }  // namespace platform

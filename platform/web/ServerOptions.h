@@ -20,7 +20,8 @@ struct ServerOptions {
 
     // Throws OptionError naming the offending argument.
     static ServerOptions Parse(const std::vector<std::string>& arguments);
-    static std::string Usage(const std::string& program, const std::string& certificateFolder);
+    // The options' help, with the defaults of the application that takes them; no final line feed.
+    static std::string Usage(const std::string& program, int port, int securePort, const std::string& certificateFolder);
 };
 
 class OptionError : public std::runtime_error {

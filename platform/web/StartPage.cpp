@@ -1,12 +1,10 @@
 #include "platform/web/StartPage.h"
 
-#include "platform/render/HtmlEscape.h"
+#include "platform/web/HtmlEscape.h"
 #include "platform/web/WebApplication.h"
 #include "platform/web/WebSession.h"
 
 namespace platform {
-
-using render::HtmlEscape;
 
 std::string StartPage(const WebApplication& app, const WebSession& session) {
     const auto version = [&](const char* name) {

@@ -4,7 +4,8 @@
 
 #include "platform/session/SessionRegistry.h"
 #include "platform/session/WorkerPool.h"
-#include "platform/render/StyleSheet.h"
+#include "platform/web/ServerOptions.h"
+#include "platform/web/StyleSheet.h"
 #include "platform/web/WebControl.h"
 #include "platform/web/WebSession.h"
 
@@ -37,6 +38,10 @@ const std::vector<std::shared_ptr<WebStyle>>& WebApplication::_Styles() {
     return defaultStyles_;
 }
 
+std::string WebApplication::Usage(const std::string& program) const {
+    return ServerOptions::Usage(program, Port, SSLPort, CertificateFolder());
+}
+
 void WebApplication::Quit(int status) {
     quitRequested_ = true;
     exitStatus_ = status;
@@ -44,7 +49,7 @@ void WebApplication::Quit(int status) {
 }
 
 const std::string& WebApplication::StyleSheet() {
-    std::call_once(styleSheetOnce_, [this] { styleSheet_ = render::RenderStyleSheet(_Styles()); });
+    std::call_once(styleSheetOnce_, [this] { styleSheet_ = RenderStyleSheet(_Styles()); });
     return styleSheet_;
 }
 

@@ -59,6 +59,11 @@ public:
     // Where the secure listener's certificate.pem and key.pem are looked for at start-up;
     // an absolute path, resolved under --root like every other.
     virtual std::string CertificateFolder() const { return "/etc/" + ApplicationIdentifier() + "/tls"; }
+    // The product's name in the Server header of every response.
+    virtual std::string ServerName() const { return ApplicationIdentifier(); }
+    // What --help shows, and a malformed option is answered with: the framework's options,
+    // with this application's defaults; no final line feed.
+    virtual std::string Usage(const std::string& program) const;
     virtual WebPage* DefaultPage() { return nullptr; }
     virtual std::shared_ptr<WebSession> _CreateNewSession(const http::HttpRequest& request,
                                                           const std::string& identifier);
@@ -85,10 +90,7 @@ public:
     // Ends the process's run with the status: before the server listens, the run
     // returns it; while serving, the server stops and the run returns it.
     void Quit(int status = 0);
-    bool QuitRequested() const { return quitRequested_; }
-    int ExitStatus() const { return exitStatus_; }
     void SetRuntime(std::unique_ptr<ProcessRuntime> runtime) { runtime_ = std::move(runtime); }
-    ProcessRuntime& Runtime() { return *runtime_; }
 
     // Threads and sessions. Started by the run after Open (threads do not survive the
     // daemon's fork), or by a test harness.

@@ -1,10 +1,10 @@
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/http/HttpServer.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/Memory.h"
+#include "platform/runtime/Print.h"
 #include "platform/runtime/WorkingFolder.h"
 #include "platform/session/SessionRegistry.h"
 #include "platform/web/Gateway.h"
@@ -22,8 +22,7 @@ std::string ProgramName(int argc, char** argv) {
 
 // A refusal before serving: on standard error, with the program's name.
 int Refuse(const std::string& program, const std::string& reason) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), reason.c_str());
-    std::fflush(stderr);
+    PrintError(program + ": " + reason);
     return 1;
 }
 
@@ -37,15 +36,15 @@ int WebApplication::Run(int argc, char** argv) {
         options = ServerOptions::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     } catch (const OptionError& e) {
         Refuse(program, e.what());
-        std::fputs(ServerOptions::Usage(program, CertificateFolder()).c_str(), stderr);
+        PrintError(Usage(program));
         return 2;
     }
     if (options.help) {
-        std::fputs(ServerOptions::Usage(program, CertificateFolder()).c_str(), stdout);
+        Print(Usage(program));
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", program.c_str(), ShortVersion.c_str());
+        Print(program + " " + ShortVersion);
         return 0;
     }
     if (options.port) Port = *options.port;
@@ -63,7 +62,9 @@ int WebApplication::Run(int argc, char** argv) {
     // The port is claimed before Open so that a port in use is told while the terminal
     // is still attached; connections wait until Listen.
     Gateway gateway(*this, HostNames(options.hostnames));
-    http::HttpServer server(gateway);
+    http::ServerSettings settings;
+    settings.serverName = ServerName();
+    http::HttpServer server(gateway, settings);
     try {
         server.Bind(static_cast<std::uint16_t>(Port), options.address);
     } catch (const std::exception& e) {
@@ -88,7 +89,7 @@ int WebApplication::Run(int argc, char** argv) {
     try {
         WritePidFile(workingFolder);
     } catch (const RuntimeException& e) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
+        PrintError(program + ": " + e.what());
     }
     TuneMemoryForServer();
     StartServices(ServiceSettings{});

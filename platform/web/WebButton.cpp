@@ -1,21 +1,21 @@
 #include "platform/web/WebButton.h"
 
-#include "platform/render/PropertyWriter.h"
+#include "platform/protocol/PropertyWriter.h"
 
 namespace platform {
 
-WebButton::WebButton(std::string name) : WebControl("button", std::move(name)) {}
+WebButton::WebButton(std::string name) : WebControl(protocol::ControlKind::Button, std::move(name)) {}
 
 void WebButton::HandleBrowserEvent(const BrowserEvent& event) {
-    if (event.name != "Action") return;
+    if (event.type != protocol::EventType::Action) return;
     if (autoDisable_) SetEnabled(false);
     Action.Raise(*this);
 }
 
-void WebButton::WriteProperties(render::PropertyWriter& w) const {
+void WebButton::WriteProperties(protocol::PropertyWriter& w) const {
     WebControl::WriteProperties(w);
-    w.Write("caption", caption_);
-    w.Write("autoDisable", autoDisable_);
+    w.Write(Property::Caption, caption_);
+    w.Write(Property::AutoDisable, autoDisable_);
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@ public:
     explicit WebCheckbox(std::string name = "WebCheckbox");
 
     const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string v) { Assign(caption_, std::move(v), "caption"); }
+    void SetCaption(std::string v) { Assign(caption_, std::move(v), Property::Caption); }
     bool Value() const { return value_; }
     // A different value raises ValueChanged at once, before this returns.
     void SetValue(bool value);
@@ -16,7 +16,7 @@ public:
     Event<WebCheckbox&> ValueChanged;
 
     void HandleBrowserEvent(const BrowserEvent& event) override;
-    void WriteProperties(render::PropertyWriter& writer) const override;
+    void WriteProperties(protocol::PropertyWriter& writer) const override;
 
 private:
     std::string caption_ = "Untitled";

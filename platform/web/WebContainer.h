@@ -10,13 +10,13 @@ public:
     explicit WebContainer(std::string name = "WebContainer");
 
     int ScrollbarsVisible() const { return scrollbars_; }
-    void SetScrollbarsVisible(int v) { Assign(scrollbars_, v, "scrollbars"); }
+    void SetScrollbarsVisible(int v) { Assign(scrollbars_, v, Property::ScrollbarsVisible); }
 
     // Places this container inside parent at the given bounds; on a page already in the
     // browser it appears there with the next batch of changes.
     void EmbedWithin(WebControl& parent, int left, int top, int width, int height);
 
-    void WriteProperties(render::PropertyWriter& writer) const override;
+    void WriteProperties(protocol::PropertyWriter& writer) const override;
 
 private:
     int scrollbars_ = 0;

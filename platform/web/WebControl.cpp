@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/render/PropertyWriter.h"
+#include "platform/protocol/PropertyWriter.h"
+#include "platform/web/StyleSheet.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/web/WebSession.h"
 
@@ -15,7 +16,7 @@ WebSession& SessionForNewControl() {
 }
 }  // namespace
 
-WebControl::WebControl(std::string_view kind, std::string name)
+WebControl::WebControl(protocol::ControlKind kind, std::string name)
     : kind_(kind), session_(SessionForNewControl()), name_(std::move(name)) {
     controlId_ = session_.RegisterControl(*this);
 }
@@ -32,7 +33,7 @@ void WebControl::AddControl(WebControl& child) {
     child.parent_ = this;
     children_.push_back(&child);
     // A control added to a page already in the browser goes there whole.
-    child.MarkPending("parent");
+    child.MarkPending(Property::Parent);
 }
 
 void WebControl::SetBounds(int left, int top, int width, int height) {
@@ -46,7 +47,7 @@ void WebControl::SetStyle(std::shared_ptr<WebStyle> style) {
     if (!style) style = WebStyle::Default();
     const bool renamed = !style_ || style_->Name() != style->Name();
     style_ = std::move(style);
-    if (renamed) MarkPending("style");
+    if (renamed) MarkPending(Property::Style);
 }
 
 void WebControl::RaiseOpen() {
@@ -65,32 +66,29 @@ bool WebControl::AcceptsEvents() const {
 
 void WebControl::HandleBrowserEvent(const BrowserEvent&) {}
 
-void WebControl::MarkPending(std::string_view property) {
-    if (std::find(pending_.begin(), pending_.end(), property) == pending_.end()) pending_.push_back(property);
+void WebControl::MarkPending(Property property) {
+    pending_.set(static_cast<std::size_t>(property));
     session_.NotePending(*this);
 }
 
-void WebControl::WriteProperties(render::PropertyWriter& w) const {
-    w.WriteAlways("kind", std::string(kind_));
-    w.WriteAlways("parent", parent_ ? parent_->controlId_ : std::string());
-    w.Write("name", name_);
-    w.Write("left", left_);
-    w.Write("top", top_);
-    w.Write("width", width_);
-    w.Write("height", height_);
-    w.Write("lockLeft", lockLeft_);
-    w.Write("lockTop", lockTop_);
-    w.Write("lockRight", lockRight_);
-    w.Write("lockBottom", lockBottom_);
-    w.Write("lockHorizontal", lockHorizontal_);
-    w.Write("lockVertical", lockVertical_);
-    w.Write("visible", visible_);
-    w.Write("enabled", enabled_);
-    w.Write("cursor", cursor_);
-    w.Write("helpTag", helpTag_);
-    w.Write("accessibleName", accessibleName_);
-    w.Write("zIndex", zIndex_);
-    w.Write("style", style_->Name());
+void WebControl::WriteProperties(protocol::PropertyWriter& w) const {
+    w.WriteNew(kind_, parent_ ? parent_->controlId_ : std::string());
+    w.Write(Property::Name, name_);
+    w.Write(Property::Left, left_);
+    w.Write(Property::Top, top_);
+    w.Write(Property::Width, width_);
+    w.Write(Property::Height, height_);
+    w.Write(Property::LockLeft, lockLeft_);
+    w.Write(Property::LockTop, lockTop_);
+    w.Write(Property::LockRight, lockRight_);
+    w.Write(Property::LockBottom, lockBottom_);
+    w.Write(Property::Visible, visible_);
+    w.Write(Property::Enabled, enabled_);
+    w.Write(Property::Cursor, cursor_);
+    w.Write(Property::HelpTag, helpTag_);
+    w.Write(Property::AccessibleName, accessibleName_);
+    w.Write(Property::ZIndex, zIndex_);
+    if (w.Wants(Property::Style)) w.Write(Property::Style, StyleClassName(style_->Name()));
 }
 
 }  // namespace platform

@@ -5,22 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/protocol/Inbound.h"
+#include "platform/protocol/Wire.h"
 #include "platform/web/Event.h"
 #include "platform/web/WebStyle.h"
 
 namespace platform {
 
-namespace render {
+namespace protocol {
 class PropertyWriter;
 }
 class WebSession;
-
-// What a browser reported with an event, already parsed; absent parts were not sent.
-struct BrowserEvent {
-    std::string name;
-    std::optional<long long> number;
-    std::optional<bool> flag;
-};
+using protocol::BrowserEvent;
+using protocol::Property;
 
 // Cursor codes; 0 takes the cursor of the enclosing element.
 namespace cursor {
@@ -40,15 +37,15 @@ inline constexpr int Text = 3;
 // the pending properties after the running event.
 class WebControl {
 public:
-    WebControl(std::string_view kind, std::string name);
+    WebControl(protocol::ControlKind kind, std::string name);
     virtual ~WebControl();
     WebControl(const WebControl&) = delete;
     WebControl& operator=(const WebControl&) = delete;
 
     const std::string& ControlID() const { return controlId_; }
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { Assign(name_, std::move(name), "name"); }
-    std::string_view Kind() const { return kind_; }
+    void SetName(std::string name) { Assign(name_, std::move(name), Property::Name); }
+    protocol::ControlKind Kind() const { return kind_; }
     WebSession& Session() const { return session_; }
 
     WebControl* Parent() const { return parent_; }
@@ -60,10 +57,10 @@ public:
     int Top() const { return top_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    void SetLeft(int v) { Assign(left_, v, "left"); }
-    void SetTop(int v) { Assign(top_, v, "top"); }
-    void SetWidth(int v) { Assign(width_, v, "width"); }
-    void SetHeight(int v) { Assign(height_, v, "height"); }
+    void SetLeft(int v) { Assign(left_, v, Property::Left); }
+    void SetTop(int v) { Assign(top_, v, Property::Top); }
+    void SetWidth(int v) { Assign(width_, v, Property::Width); }
+    void SetHeight(int v) { Assign(height_, v, Property::Height); }
     void SetBounds(int left, int top, int width, int height);
 
     bool LockLeft() const { return lockLeft_; }
@@ -72,26 +69,27 @@ public:
     bool LockBottom() const { return lockBottom_; }
     bool LockHorizontal() const { return lockHorizontal_; }
     bool LockVertical() const { return lockVertical_; }
-    void SetLockLeft(bool v) { Assign(lockLeft_, v, "lockLeft"); }
-    void SetLockTop(bool v) { Assign(lockTop_, v, "lockTop"); }
-    void SetLockRight(bool v) { Assign(lockRight_, v, "lockRight"); }
-    void SetLockBottom(bool v) { Assign(lockBottom_, v, "lockBottom"); }
-    void SetLockHorizontal(bool v) { Assign(lockHorizontal_, v, "lockHorizontal"); }
-    void SetLockVertical(bool v) { Assign(lockVertical_, v, "lockVertical"); }
+    void SetLockLeft(bool v) { Assign(lockLeft_, v, Property::LockLeft); }
+    void SetLockTop(bool v) { Assign(lockTop_, v, Property::LockTop); }
+    void SetLockRight(bool v) { Assign(lockRight_, v, Property::LockRight); }
+    void SetLockBottom(bool v) { Assign(lockBottom_, v, Property::LockBottom); }
+    // Kept for the application's layout code; the browser lays out by the four locks alone.
+    void SetLockHorizontal(bool v) { lockHorizontal_ = v; }
+    void SetLockVertical(bool v) { lockVertical_ = v; }
 
     bool Visible() const { return visible_; }
     bool Enabled() const { return enabled_; }
-    void SetVisible(bool v) { Assign(visible_, v, "visible"); }
-    void SetEnabled(bool v) { Assign(enabled_, v, "enabled"); }
+    void SetVisible(bool v) { Assign(visible_, v, Property::Visible); }
+    void SetEnabled(bool v) { Assign(enabled_, v, Property::Enabled); }
     int Cursor() const { return cursor_; }
-    void SetCursor(int v) { Assign(cursor_, v, "cursor"); }
+    void SetCursor(int v) { Assign(cursor_, v, Property::Cursor); }
     const std::string& HelpTag() const { return helpTag_; }
-    void SetHelpTag(std::string v) { Assign(helpTag_, std::move(v), "helpTag"); }
+    void SetHelpTag(std::string v) { Assign(helpTag_, std::move(v), Property::HelpTag); }
     // What a screen reader calls the control; empty: what it would say of it anyway.
     const std::string& AccessibleName() const { return accessibleName_; }
-    void SetAccessibleName(std::string v) { Assign(accessibleName_, std::move(v), "accessibleName"); }
+    void SetAccessibleName(std::string v) { Assign(accessibleName_, std::move(v), Property::AccessibleName); }
     int ZIndex() const { return zIndex_; }
-    void SetZIndex(int v) { Assign(zIndex_, v, "zIndex"); }
+    void SetZIndex(int v) { Assign(zIndex_, v, Property::ZIndex); }
     const std::shared_ptr<WebStyle>& Style() const { return style_; }
     void SetStyle(std::shared_ptr<WebStyle> style);
 
@@ -109,27 +107,27 @@ public:
     virtual bool IsViewRequest(const BrowserEvent&) const { return false; }
 
     // --- the renderer's side of pending changes ---
-    const std::vector<std::string_view>& PendingChanges() const { return pending_; }
-    void ClearPendingChanges() { pending_.clear(); }
+    const protocol::PropertySet& PendingChanges() const { return pending_; }
+    void ClearPendingChanges() { pending_.reset(); }
     bool IsPainted() const { return painted_; }
     void SetPainted(bool painted) { painted_ = painted; }
     // Writes this control's properties (all, or the pending ones) for the wire.
-    virtual void WriteProperties(render::PropertyWriter& writer) const;
+    virtual void WriteProperties(protocol::PropertyWriter& writer) const;
 
 protected:
     template <class T>
-    void Assign(T& field, T value, std::string_view property) {
+    void Assign(T& field, T value, Property property) {
         if (field == value) return;
         field = std::move(value);
         MarkPending(property);
     }
-    void MarkPending(std::string_view property);
+    void MarkPending(Property property);
     // For a value the browser itself reported: it already shows it, and an echo that
     // arrived after the user's next key press would undo that press.
-    void UnmarkPending(std::string_view property) { std::erase(pending_, property); }
+    void UnmarkPending(Property property) { pending_.reset(static_cast<std::size_t>(property)); }
 
 private:
-    std::string_view kind_;
+    protocol::ControlKind kind_;
     WebSession& session_;
     std::string controlId_;
     std::string name_;
@@ -144,8 +142,8 @@ private:
     std::string accessibleName_;
     int zIndex_ = 1;
     std::shared_ptr<WebStyle> style_ = WebStyle::Default();
-    std::vector<std::string_view> pending_;  // property names, static strings
-    bool painted_ = false;                   // the browser has this control
+    protocol::PropertySet pending_;
+    bool painted_ = false;  // the browser has this control
 };
 
 }  // namespace platform

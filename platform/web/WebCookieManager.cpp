@@ -1,27 +1,13 @@
 #include "platform/web/WebCookieManager.h"
 
-#include <boost/url/encode.hpp>
-#include <boost/url/grammar/lut_chars.hpp>
-#include <boost/url/pct_string_view.hpp>
+#include <cctype>
 
+#include "platform/http/CookieText.h"
 #include "platform/session/RandomToken.h"
 #include "platform/web/WebSession.h"
 
 namespace platform {
 namespace {
-
-namespace urls = boost::urls;
-
-// A cookie name is an HTTP token; a value is a run of cookie-octets. '%' is left out of
-// both, as it starts our escapes.
-constexpr urls::grammar::lut_chars kNameChars =
-    "!#$&'*+-.^_`|~0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr urls::grammar::lut_chars kValueChars =
-    "!#$&'()*+-./0123456789:<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
-
-// Path characters, less ';' which would end the attribute.
-constexpr urls::grammar::lut_chars kPathChars =
-    "!$&'()*+,=:@-._~/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -37,20 +23,6 @@ bool IsDomain(std::string_view s) {
 
 }  // namespace
 
-std::string WebCookieManager::EncodeName(std::string_view name) {
-    return urls::encode(urls::string_view(name.data(), name.size()), kNameChars);
-}
-
-std::string WebCookieManager::EncodeValue(std::string_view value) {
-    return urls::encode(urls::string_view(value.data(), value.size()), kValueChars);
-}
-
-std::string WebCookieManager::Decode(std::string_view text) {
-    const auto pct = urls::make_pct_string_view(urls::string_view(text.data(), text.size()));
-    if (!pct) return std::string(text);  // not our encoding: take it as it stands
-    return pct->decode();
-}
-
 WebCookieManager::WebCookieManager(WebSession& session, std::string_view header) : session_(session) {
     while (!header.empty()) {
         const auto semicolon = header.find(';');
@@ -61,7 +33,7 @@ WebCookieManager::WebCookieManager(WebSession& session, std::string_view header)
         std::string_view value = Trim(pair.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         // The first of two cookies with one name is the more specific one; keep it.
-        values_.emplace(Decode(Trim(pair.substr(0, equals))), Decode(value));
+        values_.emplace(http::DecodeCookieText(Trim(pair.substr(0, equals))), http::DecodeCookieText(value));
     }
 }
 
@@ -72,13 +44,13 @@ std::string WebCookieManager::Value(std::string_view name) const {
 
 void WebCookieManager::Set(const std::string& name, const std::string& value, const Date& expiration,
                            const std::string& domain, const std::string& path, bool secure, bool httpOnly) {
-    std::string pair = EncodeName(name) + "=" + EncodeValue(value);
+    std::string pair = http::EncodeCookieName(name) + "=" + http::EncodeCookieValue(value);
     // Browsers drop a cookie past this size; one that reached them anyway would make every
     // later request of theirs too large. Such a cookie is not set at all.
     if (pair.size() > kMaxCookieBytes) return;
     values_[name] = value;
     std::string header = std::move(pair) + "; Expires=" + expiration.HttpDate();
-    header += "; Path=" + (path.empty() ? std::string("/") : urls::encode(urls::string_view(path.data(), path.size()), kPathChars));
+    header += "; Path=" + (path.empty() ? std::string("/") : http::EncodeCookiePath(path));
     if (!domain.empty() && IsDomain(domain)) header += "; Domain=" + domain;
     if (secure) header += "; Secure";
     if (httpOnly) header += "; HttpOnly";
@@ -96,7 +68,7 @@ void WebCookieManager::Set(const std::string& name, const std::string& value, co
         openFlush_ = session_.Flushes();
         pending_[openToken_].push_back(std::move(header));
     }
-    session_.QueueCommand({"cookie", {"/_cookie?s=" + session_.Identifier() + "&t=" + openToken_}});
+    session_.QueueCommand({protocol::CommandType::Cookie, {"/_cookie?s=" + session_.Identifier() + "&t=" + openToken_}});
 }
 
 std::vector<std::string> WebCookieManager::TakeHeaders(const std::string& token) {

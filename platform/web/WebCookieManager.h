@@ -35,10 +35,6 @@ public:
     // browser share one token, so the browser makes one request for all of them.
     std::vector<std::string> TakeHeaders(const std::string& token);
 
-    static std::string EncodeName(std::string_view name);
-    static std::string EncodeValue(std::string_view value);
-    static std::string Decode(std::string_view text);
-
 private:
     WebSession& session_;
     std::map<std::string, std::string, std::less<>> values_;  // decoded name -> decoded value

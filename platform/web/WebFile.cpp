@@ -1,13 +1,13 @@
 #include "platform/web/WebFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <mutex>
 
 #include "platform/http/HttpTypes.h"
 #include "platform/runtime/ByteSource.h"
 #include "platform/runtime/FolderItem.h"
+#include "platform/runtime/Print.h"
 #include "platform/session/RandomToken.h"
 
 namespace platform {
@@ -43,10 +43,8 @@ public:
         const bool shrunk = offset == 0 && file_->Size() < length_;
         const std::size_t n = shrunk ? 0 : file_->ReadAt(offset, into.first(want));
         if (n == 0) {
-            std::fprintf(stderr, "Download of %s broken off: the file is now shorter than the %llu bytes it had "
-                                 "when it was published\n",
-                         path_.c_str(), static_cast<unsigned long long>(length_));
-            std::fflush(stderr);
+            PrintError("Download of " + path_ + " broken off: the file is now shorter than the " +
+                       std::to_string(length_) + " bytes it had when it was published");
         }
         return n;
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/render/PropertyWriter.h"
+#include "platform/protocol/PropertyWriter.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/web/WebSession.h"
 
@@ -32,7 +32,7 @@ std::string Hex(int rgb) {
 }
 }  // namespace
 
-WebListBox::WebListBox(std::string name) : WebControl("listbox", std::move(name)) {}
+WebListBox::WebListBox(std::string name) : WebControl(protocol::ControlKind::ListBox, std::move(name)) {}
 
 void WebListBox::CheckColumn(int column) const {
     if (column < 0 || column >= ColumnCount())
@@ -45,8 +45,8 @@ void WebListBox::SetColumnCount(int count) {
     widths_.resize(static_cast<std::size_t>(count), "*");
     headings_.resize(static_cast<std::size_t>(count));
     rows_.Truncate(widths_.size());
-    MarkPending("columnWidths");
-    MarkPending("headings");
+    MarkPending(Property::ColumnWidths);
+    MarkPending(Property::Headings);
     RowsChanged();
 }
 
@@ -62,7 +62,7 @@ void WebListBox::SetColumnWidths(const std::string& widths) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    Assign(widths_, std::move(next), "columnWidths");
+    Assign(widths_, std::move(next), Property::ColumnWidths);
 }
 
 std::string WebListBox::ColumnWidths() const {
@@ -72,7 +72,7 @@ std::string WebListBox::ColumnWidths() const {
 }
 
 void WebListBox::SetColumnEntry(std::vector<std::string>& entries, int column, std::string text,
-                                std::string_view property) {
+                                Property property) {
     CheckColumn(column);
     auto& field = entries[static_cast<std::size_t>(column)];
     if (field == text) return;
@@ -86,7 +86,7 @@ const std::string& WebListBox::ColumnWidth(int column) const {
 }
 
 void WebListBox::SetColumnWidth(int column, std::string width) {
-    SetColumnEntry(widths_, column, std::move(width), "columnWidths");
+    SetColumnEntry(widths_, column, std::move(width), Property::ColumnWidths);
 }
 
 const std::string& WebListBox::Heading(int column) const {
@@ -94,22 +94,20 @@ const std::string& WebListBox::Heading(int column) const {
     return headings_[static_cast<std::size_t>(column)];
 }
 
-void WebListBox::SetHeading(int column, std::string text) { SetColumnEntry(headings_, column, std::move(text), "headings"); }
+void WebListBox::SetHeading(int column, std::string text) { SetColumnEntry(headings_, column, std::move(text), Property::Headings); }
 
 void WebListBox::SetHeaderStyle(std::shared_ptr<WebStyle> style) {
     headerStyle_ = style ? std::move(style) : WebStyle::Default();
-    MarkPending("headerStyle");
 }
 
 void WebListBox::SetSelectionStyle(std::shared_ptr<WebStyle> style) {
     selectionStyle_ = style ? std::move(style) : WebStyle::Default();
-    MarkPending("selectionStyle");
 }
 
 void WebListBox::RowsChanged() {
     ++generation_;
     windowFirst_ = -1;
-    MarkPending("rows");
+    MarkPending(Property::Rows);
 }
 
 void WebListBox::AddRow(std::vector<std::string> cells) {
@@ -123,7 +121,7 @@ void WebListBox::SetRows(std::unique_ptr<RowSource> source) {
     source_ = std::move(source);
     if (listIndex_ != -1) {
         listIndex_ = -1;
-        MarkPending("listIndex");
+        MarkPending(Property::ListIndex);
     }
     RowsChanged();
 }
@@ -134,7 +132,7 @@ void WebListBox::DeleteAllRows() {
     source_.reset();
     listIndex_ = -1;
     RowsChanged();
-    MarkPending("listIndex");
+    MarkPending(Property::ListIndex);
 }
 
 int WebListBox::RowCount() const {
@@ -172,8 +170,8 @@ std::string WebListBox::Cell(int row, int column) const {
     return text;
 }
 
-render::RowWindow WebListBox::Window() const {
-    render::RowWindow window;
+protocol::RowWindow WebListBox::Window() const {
+    protocol::RowWindow window;
     window.count = RowCount();
     window.generation = generation_;
     long long first = windowFirst_;
@@ -204,38 +202,36 @@ void WebListBox::SetListIndex(int index) {
         throw OutOfBoundsException("list index " + std::to_string(index) + " of " + std::to_string(RowCount()));
     if (index == listIndex_) return;
     listIndex_ = index;
-    MarkPending("listIndex");
+    MarkPending(Property::ListIndex);
     SelectionChanged.Raise(*this);
 }
 
 void WebListBox::HandleBrowserEvent(const BrowserEvent& event) {
-    if (event.name == "Rows" && event.number) {
+    if (event.type == protocol::EventType::Rows && event.number) {
         // The browser scrolled to rows it does not hold. Any row number is safe: the window is clamped.
         windowFirst_ = std::max(0LL, *event.number);
-        MarkPending("rows");
+        MarkPending(Property::Rows);
         return;
     }
-    if (event.name != "SelectionChanged" || !event.number) return;
+    if (event.type != protocol::EventType::SelectionChanged || !event.number) return;
     // A stale or forged index is ignored rather than trusted.
     if (*event.number < -1 || *event.number >= RowCount()) return;
     const int chosen = static_cast<int>(*event.number);
     SetListIndex(chosen);
-    if (listIndex_ == chosen) UnmarkPending("listIndex");  // unless a handler chose otherwise
+    if (listIndex_ == chosen) UnmarkPending(Property::ListIndex);  // unless a handler chose otherwise
 }
 
-void WebListBox::WriteProperties(render::PropertyWriter& w) const {
+void WebListBox::WriteProperties(protocol::PropertyWriter& w) const {
     WebControl::WriteProperties(w);
-    w.Write("columnWidths", widths_);
-    w.Write("headings", headings_);
-    w.Write("hasHeading", hasHeading_);
-    w.Write("primaryRowColor", Hex(primaryRowColor_));
-    w.Write("alternateRowColor", Hex(alternateRowColor_));
-    w.Write("minRowHeight", minimumRowHeight_);
-    w.Write("multiline", multiline_);
-    w.Write("headerStyle", headerStyle_->Name());
-    w.Write("selectionStyle", selectionStyle_->Name());
-    if (w.Wants("rows")) w.Write("rows", Window());
-    w.Write("listIndex", listIndex_);
+    w.Write(Property::ColumnWidths, widths_);
+    w.Write(Property::Headings, headings_);
+    w.Write(Property::HasHeading, hasHeading_);
+    w.Write(Property::PrimaryRowColor, Hex(primaryRowColor_));
+    w.Write(Property::AlternateRowColor, Hex(alternateRowColor_));
+    w.Write(Property::MinimumRowHeight, minimumRowHeight_);
+    w.Write(Property::Multiline, multiline_);
+    if (w.Wants(Property::Rows)) w.Write(Property::Rows, Window());
+    w.Write(Property::ListIndex, listIndex_);
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include "platform/web/RowSource.h"
 #include "platform/web/WebControl.h"
 
-namespace platform::render {
+namespace platform::protocol {
 struct RowWindow;
 }
 
@@ -33,17 +33,17 @@ public:
     const std::string& Heading(int column) const;
     void SetHeading(int column, std::string text);
     bool HasHeading() const { return hasHeading_; }
-    void SetHasHeading(bool v) { Assign(hasHeading_, v, "hasHeading"); }
+    void SetHasHeading(bool v) { Assign(hasHeading_, v, Property::HasHeading); }
 
     int PrimaryRowColor() const { return primaryRowColor_; }
     int AlternateRowColor() const { return alternateRowColor_; }
-    void SetPrimaryRowColor(int rgb) { Assign(primaryRowColor_, rgb & 0xFFFFFF, "primaryRowColor"); }
-    void SetAlternateRowColor(int rgb) { Assign(alternateRowColor_, rgb & 0xFFFFFF, "alternateRowColor"); }
+    void SetPrimaryRowColor(int rgb) { Assign(primaryRowColor_, rgb & 0xFFFFFF, Property::PrimaryRowColor); }
+    void SetAlternateRowColor(int rgb) { Assign(alternateRowColor_, rgb & 0xFFFFFF, Property::AlternateRowColor); }
     int MinimumRowHeight() const { return minimumRowHeight_; }
-    void SetMinimumRowHeight(int v) { Assign(minimumRowHeight_, v, "minRowHeight"); }
+    void SetMinimumRowHeight(int v) { Assign(minimumRowHeight_, v, Property::MinimumRowHeight); }
     // True: cell text wraps and rows grow; false: one line, cut off with an ellipsis.
     bool Multiline() const { return multiline_; }
-    void SetMultiline(bool v) { Assign(multiline_, v, "multiline"); }
+    void SetMultiline(bool v) { Assign(multiline_, v, Property::Multiline); }
     const std::shared_ptr<WebStyle>& HeaderStyle() const { return headerStyle_; }
     void SetHeaderStyle(std::shared_ptr<WebStyle> style);
     const std::shared_ptr<WebStyle>& SelectionStyle() const { return selectionStyle_; }
@@ -67,19 +67,19 @@ public:
     Event<WebListBox&> SelectionChanged;
 
     void HandleBrowserEvent(const BrowserEvent& event) override;
-    bool IsViewRequest(const BrowserEvent& event) const override { return event.name == "Rows"; }
-    void WriteProperties(render::PropertyWriter& writer) const override;
+    bool IsViewRequest(const BrowserEvent& event) const override { return event.type == protocol::EventType::Rows; }
+    void WriteProperties(protocol::PropertyWriter& writer) const override;
 
 private:
     void CheckColumn(int column) const;
     // One column's width or heading, marked pending when it changes.
-    void SetColumnEntry(std::vector<std::string>& entries, int column, std::string text, std::string_view property);
+    void SetColumnEntry(std::vector<std::string>& entries, int column, std::string text, Property property);
 
     std::vector<std::string> widths_{"*"};
     std::vector<std::string> headings_{""};
     // Row texts changed: the browser drops what it holds, and gets the rows around the selection.
     void RowsChanged();
-    render::RowWindow Window() const;
+    protocol::RowWindow Window() const;
     // Each row from `first` on, from the source or the held rows, cut to the column count.
     void ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>&)>& take) const;
 

@@ -13,11 +13,11 @@ public:
     explicit WebPage(std::string name = "WebPage");
 
     const std::string& Title() const { return title_; }
-    void SetTitle(std::string v) { Assign(title_, std::move(v), "title"); }
+    void SetTitle(std::string v) { Assign(title_, std::move(v), Property::Title); }
     int MinWidth() const { return minWidth_; }
     int MinHeight() const { return minHeight_; }
-    void SetMinWidth(int v) { Assign(minWidth_, v, "minWidth"); }
-    void SetMinHeight(int v) { Assign(minHeight_, v, "minHeight"); }
+    void SetMinWidth(int v) { Assign(minWidth_, v, Property::MinWidth); }
+    void SetMinHeight(int v) { Assign(minHeight_, v, Property::MinHeight); }
 
     // Shows text in a message box; returns at once. Boxes appear in the order asked.
     void MsgBox(const std::string& text);
@@ -26,7 +26,7 @@ public:
 
     Event<> Shown;
 
-    void WriteProperties(render::PropertyWriter& writer) const override;
+    void WriteProperties(protocol::PropertyWriter& writer) const override;
 
 private:
     std::string title_;

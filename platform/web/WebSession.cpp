@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 #include "platform/http/Channel.h"
 #include "platform/http/HttpTypes.h"
-#include "platform/render/Json.h"
+#include "platform/protocol/Inbound.h"
+#include "platform/protocol/Outbound.h"
+#include "platform/runtime/Print.h"
 #include "platform/web/WebApplication.h"
 #include "platform/web/Progress.h"
 #include "platform/web/WebPage.h"
@@ -15,53 +16,13 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxQueuedCommands = 1000;
+constexpr std::size_t kReportBytes = 2048;
+constexpr std::size_t kReportsPerMinute = 3;
 
 // "de-CH,de;q=0.9" -> "de-CH"
 std::string FirstLanguage(const std::string& acceptLanguage) {
     const auto end = acceptLanguage.find_first_of(",; ");
     return acceptLanguage.substr(0, end);
-}
-
-// A message's text field, or empty when it is missing or not a text: a browser's message
-// is untrusted, and a wrong type must be ignored, never thrown.
-std::string TextField(const render::Json& message, const char* key) {
-    const auto found = message.find(key);
-    return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-constexpr std::size_t kReportBytes = 2048;
-constexpr std::size_t kReportsPerMinute = 3;
-
-// A browser's text as one harmless line for a log: cut short, and every control character
-// (terminal escapes, line ends, C1 controls in UTF-8) written as \xNN.
-std::string Printable(std::string_view text) {
-    const bool cut = text.size() > kReportBytes;
-    text = text.substr(0, kReportBytes);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        const bool c1 = u == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
-        if (u < 0x20 || u == 0x7F || c1) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c1 ? static_cast<unsigned char>(text[++i]) : u);
-            out += escaped;
-        } else {
-            out += text[i];
-        }
-    }
-    return cut ? out + " [cut]" : out;
-}
-
-RuntimeException AsRuntimeException(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const RuntimeException& e) {
-        return e;
-    } catch (const std::exception& e) {
-        return RuntimeException(e.what());
-    } catch (...) {
-        return RuntimeException("unknown failure");
-    }
 }
 
 }  // namespace
@@ -78,6 +39,12 @@ WebSession::~WebSession() {
 }
 
 WebSession* WebSession::Current() { return dynamic_cast<WebSession*>(session::CurrentSessionBase()); }
+
+WebSession& WebSession::CurrentOrFail() {
+    WebSession* session = Current();
+    if (!session) throw NilObjectException("no current session");
+    return *session;
+}
 
 bool WebSession::HasImplicitPage(std::string_view name) const {
     return std::any_of(pages_.begin(), pages_.end(),
@@ -122,13 +89,26 @@ WebControl* WebSession::FindControl(const std::string& controlId) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-void WebSession::QueueCommand(render::Command command) {
+void WebSession::QueueCommand(protocol::Command command) {
     if (commands_.size() < kMaxQueuedCommands) commands_.push_back(std::move(command));
 }
 
 void WebSession::ReportUnhandled(std::exception_ptr error) {
     ++unhandledCount_;
-    const RuntimeException failure = AsRuntimeException(error);
+    // The handlers get the failure itself, of its own class; only what is not one of ours
+    // is wrapped.
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeException& e) {
+        OfferUnhandled(e);
+    } catch (const std::exception& e) {
+        OfferUnhandled(RuntimeException(e.what()));
+    } catch (...) {
+        OfferUnhandled(RuntimeException("unknown failure"));
+    }
+}
+
+void WebSession::OfferUnhandled(const RuntimeException& failure) {
     if (Event_UnhandledException(failure)) return;
     if (application_.Event_UnhandledException(failure)) return;
     ShowErrorDialog();
@@ -146,15 +126,15 @@ void WebSession::Attach(std::shared_ptr<http::Channel> channel) {
         opening_ = false;
         hasPage_ = currentPage_ != nullptr;
     }
-    std::vector<render::Command> commands;
+    std::vector<protocol::Command> commands;
     commands.swap(commands_);
     if (!currentPage_) {
-        Send(render::DumpJson(render::Json{{"t", "nopage"}}));
+        Send(protocol::NoPageMessage());
         commands_ = std::move(commands);
         Flush();
         return;
     }
-    Send(renderer_.Paint(*currentPage_, StyleSheet(), std::move(commands)));
+    Send(renderer_.Paint(*currentPage_, StyleSheet(), commands));
     if (!shown_) {
         shown_ = true;
         try {
@@ -171,7 +151,7 @@ void WebSession::ReportProgress(std::uint64_t done, std::uint64_t total) {
     const auto now = std::chrono::steady_clock::now();
     if (now < nextProgress_) return;
     nextProgress_ = now + std::chrono::milliseconds(200);
-    Send(render::DumpJson(render::Json{{"t", "progress"}, {"done", done}, {"total", total}}));
+    Send(protocol::ProgressMessage(done, total));
 }
 
 void ReportProgress(std::uint64_t done, std::uint64_t total) {
@@ -192,38 +172,23 @@ void WebSession::Flush() {
     // Rendering may read (a list's rows from a file) and fail; the failure's report is
     // queued meanwhile and goes in a batch of its own right after.
     for (int batch = 0; batch < 2 && (batch == 0 || !commands_.empty()); ++batch) {
-        std::vector<render::Command> commands;
+        std::vector<protocol::Command> commands;
         commands.swap(commands_);
-        if (auto message = renderer_.Collect(std::move(commands))) Send(std::move(*message));
+        if (auto message = renderer_.Collect(commands)) Send(std::move(*message));
     }
 }
 
 void WebSession::HandleMessage(std::string_view text) {
-    const render::Json message = render::Json::parse(text, nullptr, false);
-    if (!message.is_object()) {
-        ++ignoredEvents_;
-        return;
-    }
-    const std::string kind = TextField(message, "t");
-    if (kind == "event") {
-        BrowserEvent event;
-        event.name = TextField(message, "name");
-        const auto value = message.find("value");
-        if (value != message.end()) {
-            if (value->is_boolean()) event.flag = value->get<bool>();
-            else if (value->is_number_integer()) event.number = value->get<long long>();
-        }
-        DispatchEvent(TextField(message, "id"), event);
-    } else if (kind == "report") {
-        if (TakeReportSlot()) {
-            std::fprintf(stderr, "Error report from a browser: %s\n", Printable(TextField(message, "text")).c_str());
-            std::fflush(stderr);
-        } else {
-            ++ignoredEvents_;
-        }
-        QueueCommand({"thanks", {Text("ErrorThankYou"), Text("ErrorThankYouMessage")}});
+    const protocol::InboundMessage message = protocol::ParseInbound(text);
+    using protocol::MessageType;
+    if (message.type == MessageType::Event) {
+        DispatchEvent(message.controlId, message.event);
+    } else if (message.type == MessageType::Report) {
+        if (TakeReportSlot()) PrintError("Error report from a browser: " + PrintableLine(message.text, kReportBytes));
+        else ++ignoredEvents_;
+        QueueCommand({protocol::CommandType::Thanks, {Text("ErrorThankYou"), Text("ErrorThankYouMessage")}});
         Flush();
-    } else if (kind == "scripterror") {
+    } else if (message.type == MessageType::ScriptError) {
         ShowErrorDialog();
         Flush();
     } else {
@@ -240,12 +205,12 @@ bool WebSession::TakeReportSlot() {
 }
 
 void WebSession::ShowErrorDialog() {
-    QueueCommand({"error",
+    QueueCommand({protocol::CommandType::Error,
                   {Text("ErrorDialogMessage"), Text("ErrorDialogQuestion"), Text("ErrorDialogSubmit"),
                    Text("ErrorDialogCancel")}});
 }
 
-void WebSession::DispatchEvent(const std::string& controlId, const BrowserEvent& event) {
+void WebSession::DispatchEvent(const std::string& controlId, const protocol::BrowserEvent& event) {
     WebControl* control = FindControl(controlId);
     // Only controls of the page on show, visible and enabled, take events from a browser;
     // a disabled one may still be scrolled.

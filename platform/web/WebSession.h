@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/Command.h"
-#include "platform/render/Renderer.h"
+#include "platform/protocol/Command.h"
 #include "platform/runtime/RuntimeException.h"
 #include "platform/session/SessionBase.h"
+#include "platform/web/Renderer.h"
 #include "platform/web/WebCookieManager.h"
 
 namespace platform {
@@ -22,10 +22,12 @@ namespace http {
 class Channel;
 struct HttpRequest;
 }  // namespace http
+namespace protocol {
+struct BrowserEvent;
+}
 class WebApplication;
 class WebControl;
 class WebPage;
-struct BrowserEvent;
 
 // One browser's session: its pages, its controls by id, its cookies, and the channel
 // to its browser. Everything here runs on the session's own queue (see SessionBase),
@@ -37,6 +39,9 @@ public:
 
     // The session whose work this thread runs, or null.
     static WebSession* Current();
+    // The same, for code that cannot go on without one: NilObjectException on a thread that
+    // runs no session's work.
+    static WebSession& CurrentOrFail();
 
     WebApplication& Application() const { return application_; }
     WebCookieManager& Cookies() { return cookies_; }
@@ -66,7 +71,7 @@ public:
     void UnregisterControl(WebControl& control);
     WebControl* FindControl(const std::string& controlId) const;
     void NotePending(WebControl& control) { renderer_.Note(control); }
-    void QueueCommand(render::Command command);
+    void QueueCommand(protocol::Command command);
     // How many times the queued commands went to the browser: a command queued since the
     // count was read has not been sent yet.
     std::uint64_t Flushes() const { return flushes_; }
@@ -99,19 +104,20 @@ private:
         bool implicitInstance = false;
     };
     void Send(std::string message);
+    void OfferUnhandled(const RuntimeException& failure);
     void ShowErrorDialog();
     // Whether a browser's error report may go to standard error now: a few a minute.
     bool TakeReportSlot();
-    void DispatchEvent(const std::string& controlId, const BrowserEvent& event);
+    void DispatchEvent(const std::string& controlId, const protocol::BrowserEvent& event);
 
     WebApplication& application_;
     std::string languageCode_;
     WebCookieManager cookies_;
-    render::Renderer renderer_;
+    Renderer renderer_;
     std::unordered_map<std::string, WebControl*> controls_;
     std::uint64_t lastControlNumber_ = 0;  // ids are never reused within a session
     std::uint64_t flushes_ = 0;
-    std::vector<render::Command> commands_;
+    std::vector<protocol::Command> commands_;
     std::shared_ptr<http::Channel> channel_;
     WebPage* currentPage_ = nullptr;
     bool shown_ = false;

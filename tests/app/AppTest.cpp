@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "app/Current.h"
 #include "logview/csCentreText.h"
 #include "logview/csRightAlign.h"

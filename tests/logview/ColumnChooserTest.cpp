@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "logview/LineFields.h"
 #include "logview/ccColCheck.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

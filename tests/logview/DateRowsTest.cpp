@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(LogPageLayout, AFailingOpenHandlerStillYieldsABuiltPageWithNothingPending) 
         EXPECT_EQ(page.Children().size(), 4u);
         for (const platform::WebControl* c : std::vector<const platform::WebControl*>{
                  &page, page.lbDates.get(), page.lbData.get(), page.btDownload.get(), page.ccGroup.get()}) {
-            EXPECT_TRUE(c->PendingChanges().empty()) << c->Name();
+            EXPECT_TRUE(c->PendingChanges().none()) << c->Name();
         }
     });
 }
@@ -99,7 +99,7 @@ TEST(LogPageLayout, TheGroupClassHasItsDefaults) {
         EXPECT_EQ(group.Name(), "ccCBGroup");
         EXPECT_EQ(std::make_tuple(group.Width(), group.Height(), group.ZIndex()), std::make_tuple(166, 702, 1));
         EXPECT_TRUE(group.LockLeft() && group.LockTop() && !group.LockRight() && !group.LockBottom());
-        EXPECT_TRUE(group.PendingChanges().empty());
+        EXPECT_TRUE(group.PendingChanges().none());
         EXPECT_TRUE(group.Children().empty());
     });
     // Controls belong to sessions: none can be made outside one.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "logview/LineFields.h"
 
 namespace {

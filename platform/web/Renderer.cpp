@@ -1,11 +1,11 @@
-#include "platform/render/Renderer.h"
+#include "platform/web/Renderer.h"
 
 #include <algorithm>
 
-#include "platform/render/Json.h"
+#include "platform/protocol/Outbound.h"
 #include "platform/web/WebControl.h"
 
-namespace platform::render {
+namespace platform {
 namespace {
 
 int Depth(const WebControl& control) {
@@ -14,26 +14,18 @@ int Depth(const WebControl& control) {
     return depth;
 }
 
-Json Properties(const WebControl& control, bool everything) {
-    PropertyWriter writer(everything, control.PendingChanges());
+protocol::PropertyWriter Properties(const WebControl& control, bool everything) {
+    protocol::PropertyWriter writer(control.ControlID(), everything, control.PendingChanges());
     control.WriteProperties(writer);
-    Json object = std::move(writer.impl().object);
-    object["id"] = control.ControlID();
-    return object;
+    return writer;
 }
 
 // The control and everything under it, parents first; all of it painted and clean after.
-void PaintSubtree(WebControl& control, Json& out) {
+void PaintSubtree(WebControl& control, std::vector<protocol::PropertyWriter>& out) {
     out.push_back(Properties(control, true));
     control.SetPainted(true);
     control.ClearPendingChanges();
     for (WebControl* child : control.Children()) PaintSubtree(*child, out);
-}
-
-Json Commands(const std::vector<Command>& commands) {
-    Json list = Json::array();
-    for (const auto& command : commands) list.push_back(Json{{"kind", command.kind}, {"args", command.args}});
-    return list;
 }
 
 }  // namespace
@@ -47,25 +39,24 @@ void Renderer::Forget(WebControl& control) {
     if (control.IsPainted()) removed_.push_back(control.ControlID());
 }
 
-std::string Renderer::Paint(WebControl& root, const std::string& styleSheet, std::vector<Command> commands) {
-    Json controls = Json::array();
+std::string Renderer::Paint(WebControl& root, const std::string& styleSheet,
+                            const std::vector<protocol::Command>& commands) {
+    std::vector<protocol::PropertyWriter> controls;
     PaintSubtree(root, controls);
-    std::erase_if(noted_, [](WebControl* c) { return c->PendingChanges().empty(); });
+    std::erase_if(noted_, [](WebControl* c) { return c->PendingChanges().none(); });
     removed_.clear();
-    Json message{{"t", "page"}, {"root", root.ControlID()}, {"styles", styleSheet}, {"controls", std::move(controls)},
-                 {"commands", Commands(commands)}};
-    return DumpJson(message);
+    return protocol::PageMessage(root.ControlID(), styleSheet, std::move(controls), commands);
 }
 
-std::optional<std::string> Renderer::Collect(std::vector<Command> commands) {
+std::optional<std::string> Renderer::Collect(const std::vector<protocol::Command>& commands) {
     std::vector<WebControl*> noted;
     noted.swap(noted_);
     std::stable_sort(noted.begin(), noted.end(),
                      [](const WebControl* a, const WebControl* b) { return Depth(*a) < Depth(*b); });
-    Json controls = Json::array();
+    std::vector<protocol::PropertyWriter> controls;
     for (WebControl* control : noted) {
         if (control->IsPainted()) {
-            if (!control->PendingChanges().empty()) controls.push_back(Properties(*control, false));
+            if (control->PendingChanges().any()) controls.push_back(Properties(*control, false));
             control->ClearPendingChanges();
         } else if (control->Parent() && control->Parent()->IsPainted()) {
             PaintSubtree(*control, controls);
@@ -73,10 +64,9 @@ std::optional<std::string> Renderer::Collect(std::vector<Command> commands) {
         // Otherwise it is not in the browser's tree yet: it goes whole when it joins.
     }
     if (controls.empty() && removed_.empty() && commands.empty()) return std::nullopt;
-    Json message{{"t", "update"}, {"controls", std::move(controls)}, {"removed", removed_},
-                 {"commands", Commands(commands)}};
-    removed_.clear();
-    return DumpJson(message);
+    std::vector<std::string> removed;
+    removed.swap(removed_);
+    return protocol::UpdateMessage(std::move(controls), removed, commands);
 }
 
-}  // namespace platform::render
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "platform/render/HtmlEscape.h"
+#include "platform/web/HtmlEscape.h"
 
-namespace platform::render {
+namespace platform {
 
 std::string HtmlEscape(std::string_view text) {
     std::string out;
@@ -18,4 +18,4 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
-}  // namespace platform::render
+}  // namespace platform

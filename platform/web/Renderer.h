@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Command.h"
+#include "platform/protocol/Command.h"
 
 namespace platform {
-class WebControl;
-}
 
-namespace platform::render {
+class WebControl;
 
 // Turns the control tree and its pending changes into wire messages. The first paint and
 // every delta go through WriteProperties; a delta carries, parents before children, new
@@ -21,13 +19,13 @@ public:
 
     // The whole tree under root, with the style sheet and the queued commands; everything
     // in it counts as painted afterwards.
-    std::string Paint(WebControl& root, const std::string& styleSheet, std::vector<Command> commands);
+    std::string Paint(WebControl& root, const std::string& styleSheet, const std::vector<protocol::Command>& commands);
     // The changes since the last message, or nothing when there are none.
-    std::optional<std::string> Collect(std::vector<Command> commands);
+    std::optional<std::string> Collect(const std::vector<protocol::Command>& commands);
 
 private:
     std::vector<WebControl*> noted_;
     std::vector<std::string> removed_;
 };
 
-}  // namespace platform::render
+}  // namespace platform

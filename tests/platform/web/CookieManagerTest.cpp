@@ -1,27 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "platform/web/WebCookieManager.h"
 
 using platform::WebCookieManager;
-
-TEST(CookieEncoding, NamesAndValuesRoundTripAndCannotInjectAttributes) {
-    for (const std::string text : {"Col", "ColBrix Min", "Col a;b=c,d\"e", "ColTemp °C", "Col\r\nSet-Cookie: x=1",
-                                   "Col%41", "*", "0"}) {
-        const std::string name = WebCookieManager::EncodeName(text);
-        const std::string value = WebCookieManager::EncodeValue(text);
-        EXPECT_EQ(WebCookieManager::Decode(name), text);
-        EXPECT_EQ(WebCookieManager::Decode(value), text);
-        for (const char c : name + value) {
-            EXPECT_FALSE(c == ';' || c == ',' || c == ' ' || c == '"' || c == '\r' || c == '\n' ||
-                         static_cast<unsigned char>(c) >= 0x7F)
-                << "unsafe character in " << name << " / " << value;
-        }
-        EXPECT_EQ(name.find('='), std::string::npos) << name;
-    }
-    EXPECT_EQ(WebCookieManager::EncodeValue("*"), "*");
-    EXPECT_EQ(WebCookieManager::EncodeName("ColBrix"), "ColBrix");
-}
 
 namespace {
 std::vector<std::string> SetCookieHeaders(const platform::http::HttpResponse& response) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "platform/http/HttpTypes.h"
 #include "platform/web/WebFile.h"
 

@@ -1,9 +1,10 @@
 # Writes a C++ source holding the given files as byte arrays, with their names, content
-# types and gzip forms (compressed here, once, so that no request pays for it): the
-# framework's table of browser-side files.
-# Invoked as: cmake -DOUTPUT=<file.cpp> -DFILES="<a|b|...>" -P EmbedClientFiles.cmake
+# types and gzip forms (compressed here, once, so that no request pays for it): a table of
+# browser-side files, kEmbeddedFiles in the namespace given, declared in the header given.
+# Invoked as: cmake -DOUTPUT=<file.cpp> -DFILES="<a|b|...>" -DNAMESPACE=<ns> -DHEADER=<h>
+#             -P EmbedFiles.cmake
 string(REPLACE "|" ";" FILES "${FILES}")
-set(body "// Generated at build time from platform/client/. Do not edit.\n#include \"platform/client/EmbeddedFiles.h\"\n\nnamespace platform::client {\nnamespace {\n")
+set(body "// Generated at build time. Do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\nnamespace {\n\nusing platform::client::EmbeddedFile;\n\n")
 set(entries "")
 set(index 0)
 foreach(file IN LISTS FILES)
@@ -44,7 +45,7 @@ foreach(file IN LISTS FILES)
   string(APPEND entries "    {\"${name}\", \"${type}\", file${index}, ${size}, ${gzEntry}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND body "const EmbeddedFile files[] = {\n${entries}};\n}  // namespace\n\nconst std::span<const EmbeddedFile> kEmbeddedFiles(files);\n\n}  // namespace platform::client\n")
+string(APPEND body "const EmbeddedFile files[] = {\n${entries}};\n}  // namespace\n\nconst std::span<const EmbeddedFile> kEmbeddedFiles(files);\n\n}  // namespace ${NAMESPACE}\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

@@ -1,8 +1,8 @@
-#include "platform/render/StyleSheet.h"
+#include "platform/web/StyleSheet.h"
 
 #include <cctype>
 
-namespace platform::render {
+namespace platform {
 namespace {
 
 bool SafeProperty(const std::string& name) {
@@ -49,4 +49,4 @@ std::string RenderStyleSheet(const std::vector<std::shared_ptr<WebStyle>>& style
     return css;
 }
 
-}  // namespace platform::render
+}  // namespace platform

@@ -1,14 +1,14 @@
 #pragma once
-// Internal to platform/render and the session's message handling: the JSON library.
+// Internal to platform/protocol: the JSON library, which no other room sees.
 #include <nlohmann/json.hpp>
 
-#include "platform/render/PropertyWriter.h"
+#include "platform/protocol/PropertyWriter.h"
 
-namespace platform::render {
+namespace platform::protocol {
 
 using Json = nlohmann::json;
 
-struct PropertyWriter::Impl {
+struct PropertyWriter::Record {
     Json object = Json::object();
 };
 
@@ -17,4 +17,4 @@ inline std::string DumpJson(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace platform::render
+}  // namespace platform::protocol

@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "platform/runtime/TextInputStream.h"
 #include "platform/session/SerialQueue.h"
 #include "platform/session/SessionRegistry.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <tuple>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "platform/http/HttpServer.h"
 #include "platform/web/Gateway.h"
 #include "platform/web/WebFile.h"
@@ -27,8 +27,8 @@ struct LiveServer {
     platform::http::HttpServer server{gateway, Limits()};
     std::thread thread;
 
-    static platform::http::ServerLimits Limits() {
-        platform::http::ServerLimits limits;
+    static platform::http::ServerSettings Limits() {
+        platform::http::ServerSettings limits;
         limits.readTimeoutSeconds = 1;
         limits.stallTimeoutSeconds = 1;
         limits.channelIdleSeconds = 1;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "platform/http/HttpServer.h"
 #include "platform/web/Gateway.h"
 

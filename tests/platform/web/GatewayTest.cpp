@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "../TestSupport.h"
+#include "tests/TestSupport.h"
 #include "platform/testing/TestHarness.h"
 #include "platform/web/Gateway.h"
 #include "platform/web/WebFile.h"

@@ -5,7 +5,7 @@
 
 #include "platform/web/WebStyle.h"
 
-namespace platform::render {
+namespace platform {
 
 // The session's style sheet: the rule for the page body, then each style in list order,
 // each state under the style's class selector. Names and values that could break out of
@@ -15,4 +15,4 @@ std::string RenderStyleSheet(const std::vector<std::shared_ptr<WebStyle>>& style
 // The class name under which a style's rules stand ("ws-" and the style's name, made safe).
 std::string StyleClassName(const std::string& styleName);
 
-}  // namespace platform::render
+}  // namespace platform
