@@ -83,10 +83,18 @@ async function launchBrowser(options = {}, { blockCookies = false } = {}) {
     acceptDownloads: true,
     ...options,
   });
+  // Every failure of the page's script, in any page of this browser, for tests to check.
+  context.scriptErrors = [];
+  const watch = (page) => page.on('pageerror', (error) => context.scriptErrors.push(String(error)));
+  context.pages().forEach(watch);
+  context.on('page', watch);
   const close = context.close.bind(context);
+  // A browser whose page's script failed anywhere fails the test that closes it: the script
+  // names only what the wire protocol has, and a name it lacks throws.
   context.close = async () => {
     await close();
     fs.rmSync(userDataDir, { recursive: true, force: true });
+    if (context.scriptErrors.length) throw new Error('the page\'s script failed: ' + context.scriptErrors.join('; '));
   };
   return context;
 }

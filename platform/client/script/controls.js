@@ -1,0 +1,204 @@
+// ---- controls: the page painted whole, changes applied, the properties every control has ---
+
+const CURSORS = ['inherit', 'default', 'pointer', 'text', 'wait', 'move', 'crosshair', 'help', 'not-allowed'];
+
+function paint(message) {
+  controls.clear();
+  root.textContent = '';
+  let styles = document.getElementById('fw-styles');
+  if (!styles) {
+    styles = document.createElement('style');
+    styles.id = 'fw-styles';
+    document.head.appendChild(styles);
+  }
+  styles.textContent = message.styles || '';
+  (message.controls || []).forEach(applyControl);
+  if (launch) launch.hidden = true;
+  runCommands(message.commands || []);
+}
+
+function applyControl(props) {
+  const existing = controls.get(props.id);
+  if (existing) {
+    Object.assign(existing.props, props);
+    update(existing, props);
+    return;
+  }
+  const builder = BUILDERS[props.kind] || buildContainer;
+  const control = { id: props.id, kind: props.kind, props: Object.assign({}, props) };
+  builder(control);
+  control.el.dataset.name = props.name || '';
+  control.el.classList.add('fw-control');
+  controls.set(props.id, control);
+  const parent = controls.get(props.parent);
+  insertInDrawingOrder(parent ? (parent.content || parent.el) : root, control);
+  update(control, control.props);
+}
+
+// Siblings stand in the document as they are drawn, top to bottom, then left to right, so
+// that Tab and a screen reader go through the page as a person reads it.
+function insertInDrawingOrder(parentEl, control) {
+  const key = (p) => [p.top || 0, p.left || 0];
+  const [top, left] = key(control.props);
+  const next = Array.prototype.find.call(parentEl.children, (el) => {
+    const other = el.dataset.id && controls.get(el.dataset.id);
+    if (!other) return false;
+    const [t, l] = key(other.props);
+    return t > top || (t === top && l > left);
+  });
+  control.el.dataset.id = control.id;
+  parentEl.insertBefore(control.el, next || null);
+}
+
+function removeControl(id) {
+  const control = controls.get(id);
+  if (!control) return;
+  control.el.remove();
+  controls.delete(id);
+}
+
+// What a screen reader says when the selection moves: one polite live region for the page.
+function announce(text) {
+  let region = document.getElementById('fw-announce');
+  if (!region) {
+    region = document.createElement('div');
+    region.id = 'fw-announce';
+    region.className = 'fw-visually-hidden';
+    region.setAttribute('aria-live', 'polite');
+    region.setAttribute('aria-atomic', 'true');
+    document.body.appendChild(region);
+  }
+  region.textContent = text;
+}
+
+// Anchors: a control keeps its design distance to each edge it is locked to.
+function layout(control) {
+  const p = control.props;
+  const s = control.el.style;
+  if (p.kind === K.page) {
+    s.minWidth = p.minWidth + 'px';
+    s.minHeight = p.minHeight + 'px';
+    return;
+  }
+  const parent = controls.get(p.parent);
+  const pw = parent ? parent.props.width : p.left + p.width;
+  const ph = parent ? parent.props.height : p.top + p.height;
+  const right = pw - (p.left + p.width);
+  const bottom = ph - (p.top + p.height);
+  if (p.lockLeft && p.lockRight) {
+    s.left = p.left + 'px'; s.right = right + 'px'; s.width = '';
+  } else if (p.lockRight) {
+    s.left = ''; s.right = right + 'px'; s.width = p.width + 'px';
+  } else {
+    s.left = p.left + 'px'; s.right = ''; s.width = p.width + 'px';
+  }
+  if (p.lockTop && p.lockBottom) {
+    s.top = p.top + 'px'; s.bottom = bottom + 'px'; s.height = '';
+  } else if (p.lockBottom) {
+    s.top = ''; s.bottom = bottom + 'px'; s.height = p.height + 'px';
+  } else {
+    s.top = p.top + 'px'; s.bottom = ''; s.height = p.height + 'px';
+  }
+}
+
+const GEOMETRY = [P.left, P.top, P.width, P.height, P.lockLeft, P.lockTop, P.lockRight, P.lockBottom,
+  P.minWidth, P.minHeight, P.parent];
+
+function update(control, changed) {
+  if (GEOMETRY.some((k) => k in changed)) {
+    layout(control);
+    // Children anchor to this control's design size.
+    if (P.width in changed || P.height in changed) {
+      controls.forEach((c) => { if (c.props.parent === control.id) layout(c); });
+    }
+  }
+  updateLook(control, changed);
+  if (control.update) control.update(changed);
+}
+
+// The properties every kind shows the same way.
+function updateLook(control, changed) {
+  const p = control.props;
+  const el = control.el;
+  if (P.visible in changed) el.hidden = !p.visible;
+  if (P.enabled in changed) {
+    el.classList.toggle('fw-disabled', !p.enabled);
+    el.setAttribute('aria-disabled', p.enabled ? 'false' : 'true');
+  }
+  if (P.cursor in changed) el.style.cursor = CURSORS[p.cursor] || 'inherit';
+  if (P.helpTag in changed) {
+    if (p.helpTag) el.title = p.helpTag; else el.removeAttribute('title');
+  }
+  if (P.accessibleName in changed) {
+    if (p.accessibleName) el.setAttribute('aria-label', p.accessibleName); else el.removeAttribute('aria-label');
+  }
+  if (P.zIndex in changed) el.style.zIndex = String(p.zIndex);
+  if (P.style in changed) {
+    // The server names the style's class in its style sheet.
+    if (control.styleClass) el.classList.remove(control.styleClass);
+    control.styleClass = p.style;
+    if (p.style) el.classList.add(p.style);
+  }
+  if (P.name in changed) el.dataset.name = p.name || '';
+}
+
+// ---- the kinds of control -------------------------------------------------------------------
+
+const BUILDERS = {
+  [K.page]: buildPage,
+  [K.listbox]: buildListBox,
+  [K.button]: buildButton,
+  [K.checkbox]: buildCheckbox,
+  [K.container]: buildContainer,
+};
+
+function buildPage(control) {
+  control.el = document.createElement('div');
+  control.el.className = 'fw-page';
+  control.update = (changed) => {
+    if (P.title in changed) document.title = control.props.title;
+  };
+}
+
+function buildContainer(control) {
+  control.el = document.createElement('div');
+  control.el.className = 'fw-container';
+  control.update = (changed) => {
+    if (P.scrollbarsVisible in changed) {
+      const mode = control.props.scrollbarsVisible;
+      control.el.style.overflow = mode === 0 ? 'auto' : mode === 1 ? 'scroll' : 'hidden';
+    }
+  };
+}
+
+function buildButton(control) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'fw-button';
+  control.el = button;
+  button.addEventListener('click', () => {
+    if (!control.props.enabled) return;
+    if (control.props.autoDisable) button.disabled = true;
+    sendEvent(control.id, E.Action);
+  });
+  control.update = (changed) => {
+    if (P.caption in changed) button.textContent = control.props.caption;
+    if (P.enabled in changed) button.disabled = !control.props.enabled;
+  };
+}
+
+function buildCheckbox(control) {
+  const label = document.createElement('label');
+  label.className = 'fw-checkbox';
+  const input = document.createElement('input');
+  input.type = 'checkbox';
+  const caption = document.createElement('span');
+  label.append(input, caption);
+  control.el = label;
+  input.addEventListener('change', () => sendEvent(control.id, E.ValueChanged, input.checked));
+  control.update = (changed) => {
+    if (P.caption in changed) caption.textContent = control.props.caption;
+    if (P.value in changed) input.checked = !!control.props.value;
+    if (P.enabled in changed) input.disabled = !control.props.enabled;
+  };
+}
