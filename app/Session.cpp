@@ -1,8 +1,7 @@
 #include "app/Session.h"
 
-#include <array>
+#include <optional>
 #include <vector>
-#include <utility>
 
 #include "logview/pgLog.h"
 #include "platform/runtime/Localization.h"
@@ -23,36 +22,65 @@ std::shared_ptr<Session> Session::_Create(const platform::http::HttpRequest& req
     return static_cast<::pgLog&>(AddPage(std::move(page), true));
 }
 
-#define BRIX_SESSION_TEXT(NAME, DEFAULT)                                                   \
-    std::string Session::NAME(std::string_view languageCode) {                             \
-        return platform::LocalizedText("Session." #NAME, DEFAULT, languageCode);            \
-    }
+namespace {
 
-BRIX_SESSION_TEXT(ErrorDialogMessage, "This application has encountered an error and cannot continue.")
-BRIX_SESSION_TEXT(ErrorDialogQuestion, "Please describe what you were doing right before the error occurred:")
-BRIX_SESSION_TEXT(ErrorDialogSubmit, "Send")
-BRIX_SESSION_TEXT(ErrorDialogCancel, "Do Not Send")
-BRIX_SESSION_TEXT(ErrorThankYou, "Thank You")
-BRIX_SESSION_TEXT(ErrorThankYouMessage, "Your feedback helps us make improvements.")
-BRIX_SESSION_TEXT(NoJavascriptMessage, "Javascript must be enabled to access this page.")
-BRIX_SESSION_TEXT(NoJavascriptInstructions, "To turn Javascript on, please refer to your browser settings window.")
+// The texts the framework shows for the session, by name; each is looked up under the key
+// "Session." and its name, with this default.
+struct SessionText {
+    std::string_view name;
+    const char* key;
+    const char* defaultText;
+};
+constexpr SessionText kTexts[] = {
+    {"ErrorDialogMessage", "Session.ErrorDialogMessage",
+     "This application has encountered an error and cannot continue."},
+    {"ErrorDialogQuestion", "Session.ErrorDialogQuestion",
+     "Please describe what you were doing right before the error occurred:"},
+    {"ErrorDialogSubmit", "Session.ErrorDialogSubmit", "Send"},
+    {"ErrorDialogCancel", "Session.ErrorDialogCancel", "Do Not Send"},
+    {"ErrorThankYou", "Session.ErrorThankYou", "Thank You"},
+    {"ErrorThankYouMessage", "Session.ErrorThankYouMessage", "Your feedback helps us make improvements."},
+    {"NoJavascriptMessage", "Session.NoJavascriptMessage", "Javascript must be enabled to access this page."},
+    {"NoJavascriptInstructions", "Session.NoJavascriptInstructions",
+     "To turn Javascript on, please refer to your browser settings window."},
+};
 
-#undef BRIX_SESSION_TEXT
+// The text of that name for the language (empty: the current session's), or nothing when
+// the table has no such name.
+std::optional<std::string> Lookup(std::string_view name, std::string_view languageCode) {
+    for (const SessionText& text : kTexts)
+        if (text.name == name) return platform::LocalizedText(text.key, text.defaultText, languageCode);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string Session::ErrorDialogMessage(std::string_view languageCode) {
+    return *Lookup("ErrorDialogMessage", languageCode);
+}
+std::string Session::ErrorDialogQuestion(std::string_view languageCode) {
+    return *Lookup("ErrorDialogQuestion", languageCode);
+}
+std::string Session::ErrorDialogSubmit(std::string_view languageCode) {
+    return *Lookup("ErrorDialogSubmit", languageCode);
+}
+std::string Session::ErrorDialogCancel(std::string_view languageCode) {
+    return *Lookup("ErrorDialogCancel", languageCode);
+}
+std::string Session::ErrorThankYou(std::string_view languageCode) { return *Lookup("ErrorThankYou", languageCode); }
+std::string Session::ErrorThankYouMessage(std::string_view languageCode) {
+    return *Lookup("ErrorThankYouMessage", languageCode);
+}
+std::string Session::NoJavascriptMessage(std::string_view languageCode) {
+    return *Lookup("NoJavascriptMessage", languageCode);
+}
+std::string Session::NoJavascriptInstructions(std::string_view languageCode) {
+    return *Lookup("NoJavascriptInstructions", languageCode);
+}
 
 std::string Session::Text(std::string_view name) const {
-    using Lookup = std::string (*)(std::string_view);
-    static constexpr std::array<std::pair<std::string_view, Lookup>, 8> texts{{
-        {"ErrorDialogMessage", &Session::ErrorDialogMessage},
-        {"ErrorDialogQuestion", &Session::ErrorDialogQuestion},
-        {"ErrorDialogSubmit", &Session::ErrorDialogSubmit},
-        {"ErrorDialogCancel", &Session::ErrorDialogCancel},
-        {"ErrorThankYou", &Session::ErrorThankYou},
-        {"ErrorThankYouMessage", &Session::ErrorThankYouMessage},
-        {"NoJavascriptMessage", &Session::NoJavascriptMessage},
-        {"NoJavascriptInstructions", &Session::NoJavascriptInstructions},
-    }};
-    for (const auto& [textName, lookup] : texts)
-        if (textName == name) return lookup("");  // empty: the current session's language
+    // Empty: the current session's language.
+    if (auto text = Lookup(name, "")) return *text;
     return WebSession::Text(name);
 }
 

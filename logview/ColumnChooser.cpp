@@ -1,7 +1,6 @@
 #include "logview/ccColCheck.h"
 #include "logview/pgLog.h"
 #include "platform/web/WebSession.h"
-#include "platform/runtime/Yield.h"
 
 void pgLog::CreateColChecks() {
     platform::WebSession& session = platform::WebSession::CurrentOrFail();
@@ -21,6 +20,5 @@ void pgLog::CreateColChecks() {
             check.cbCol->SetValue(true);
             lbData->SetColumnWidth(i, "*");
         }
-        platform::YieldToPendingWork();
     }
 }

@@ -5,7 +5,6 @@
 #include "logview/LineFields.h"
 #include "logview/pgLog.h"
 #include "platform/runtime/Print.h"
-#include "platform/runtime/Yield.h"
 #include "platform/web/Progress.h"
 
 namespace {
@@ -63,7 +62,6 @@ void pgLog::CreateBlockArray() {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         fields[i] = StripQuotes(fields[i]);
         lbData->SetHeading(static_cast<int>(i), fields[i]);
-        platform::YieldToPendingWork();
     }
 
     const auto p0 = static_cast<std::int64_t>(stream.PositionB());
@@ -91,15 +89,12 @@ void pgLog::CreateBlockArray() {
         if (stream.IsEOF())
             block.push_back(dateBlock{currentDate, runStart, static_cast<std::int64_t>(stream.PositionB()), runLines});
         progress.Note();
-        platform::YieldToPendingWork();
     }
 }
 
 const dateBlock* pgLog::FindBlock(const std::string& date) const {
-    for (const dateBlock& entry : block) {
+    for (const dateBlock& entry : block)
         if (entry.logDate == date) return &entry;
-        platform::YieldToPendingWork();
-    }
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 
 #include "logview/LineFields.h"
 #include "logview/pgLog.h"
-#include "platform/runtime/Yield.h"
 
 DateRows::DateRows(platform::TextInputStream& stream, std::int64_t firstByte, std::int64_t endByte,
                    std::uint64_t lines)
@@ -22,7 +21,6 @@ void DateRows::ReadRows(std::size_t first, const std::function<bool(std::vector<
     for (; line < first && AtLine(); ++line) {
         Mark(line);
         stream_.ReadLineView(0);  // skipped, never held
-        platform::YieldToPendingWork();
     }
     std::vector<std::string> cells;
     for (line = first; line < lines_; ++line) {
@@ -31,13 +29,10 @@ void DateRows::ReadRows(std::size_t first, const std::function<bool(std::vector<
             Mark(line);
             cells = SplitFields(stream_.ReadLineView(kLongestLine));
             cells.erase(cells.begin());
-            for (auto& field : cells) {
+            for (auto& field : cells)
                 if (field.find('"') != std::string::npos) field = pgLog::StripQuotes(field);
-                platform::YieldToPendingWork();
-            }
         }
         if (!take(cells)) break;
-        platform::YieldToPendingWork();
     }
     // Between reads the page holds its stream's place, not a buffer.
     stream_.ReleaseBuffer();

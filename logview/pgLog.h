@@ -16,8 +16,17 @@ class ccColCheck;
 
 // The log page: the dates of the log on the left, the chosen date's records in the
 // table, the column check boxes on the right and the download button under them.
+//
+// Where each part lives:
+//   pgLogLayout.cpp     the constructor: the controls, their places and settings, the wiring
+//   pgLogBehaviour.cpp  Event_Open, Event_Shown, lbDates_SelectionChanged, btDownload_Action
+//   DateIndex.cpp       CreateBlockArray, FindBlock, StripQuotes (the index of the log by date)
+//   DateRows.cpp        the shown date's rows, read from the log as the table sends them
+//   ColumnChooser.cpp   CreateColChecks (one ccColCheck per table column, from the cookies)
+//   LogAccess.h         what the page reaches of the application and its session
 class pgLog : public platform::WebPage {
 public:
+    // Builds, places and wires the controls, then raises Open (pgLogLayout.cpp).
     pgLog();
     ~pgLog() override;
 
@@ -30,15 +39,24 @@ public:
     std::unique_ptr<platform::TextInputStream> logStream;
     std::vector<dateBlock> block;
 
+    // Shows the selected date's records; no selection empties the table.
     virtual void lbDates_SelectionChanged(platform::WebListBox& sender);
+    // Sends the browser to the published log's address, or says that there is none.
     virtual void btDownload_Action(platform::WebButton& sender);
+    // The first run of that date, or null.
     virtual const dateBlock* FindBlock(const std::string& date) const;
+    // One check box per table column after the first, each set from its cookie.
     virtual void CreateColChecks();
 
+    // Reads the log once: the headings from its first line, then one block per run of dates.
     void CreateBlockArray();
+    // The text without any double quote.
     static std::string StripQuotes(std::string_view s);
 
+    // Finds the drive and the log (a message box when either is missing), indexes it, lists
+    // its dates, selects the last one and publishes the log for download.
     void Event_Open();
+    // Makes the column check boxes.
     void Event_Shown();
 
 private:

@@ -1,7 +1,6 @@
 #include "logview/DateRows.h"
 #include "logview/LogAccess.h"
 #include "logview/pgLog.h"
-#include "platform/runtime/Yield.h"
 
 void pgLog::Event_Open() {
     platform::FolderItem drive("/mnt/pen");
@@ -14,10 +13,7 @@ void pgLog::Event_Open() {
     logStream = platform::TextInputStream::Open(*logFile);
     CreateBlockArray();
     logStream->ReleaseBuffer();
-    for (const dateBlock& entry : block) {
-        lbDates->AddRow({entry.logDate});
-        platform::YieldToPendingWork();
-    }
+    for (const dateBlock& entry : block) lbDates->AddRow({entry.logDate});
     lbDates->SetListIndex(lbDates->RowCount() - 1);
 
     auto download = platform::WebFile::Open(*logFile, true);

@@ -31,11 +31,6 @@ bool FolderItem::Exists() const {
     return ::stat(nativePath_.c_str(), &info) == 0;
 }
 
-bool FolderItem::IsFolder() const {
-    struct stat info {};
-    return ::stat(nativePath_.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 FolderItem FolderItem::Child(std::string_view name) const {
     std::string path = nativePath_;
     if (path.empty() || path.back() != '/') path += '/';

@@ -12,7 +12,6 @@ public:
     explicit FolderItem(std::string_view path);
 
     bool Exists() const;
-    bool IsFolder() const;
     // The item of that name inside this folder, also when this folder is missing.
     FolderItem Child(std::string_view name) const;
     std::string Name() const;

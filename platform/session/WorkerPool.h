@@ -10,7 +10,8 @@ namespace platform::session {
 
 // A fixed set of threads that run posted tasks in any order. Sessions put their work
 // here through a SerialQueue each, so one session's long handler occupies one thread
-// and the others go on serving.
+// and the others go on serving: the threads are preemptive, so a long loop (reading a
+// whole log) needs no yield points for other sessions to be served meanwhile.
 class WorkerPool {
 public:
     explicit WorkerPool(unsigned threads);

@@ -12,7 +12,6 @@ class Event {
 public:
     using Handler = std::function<void(Args...)>;
     void Connect(Handler handler) { handlers_.push_back(std::move(handler)); }
-    bool HasHandlers() const { return !handlers_.empty(); }
     void Raise(Args... args) const {
         for (const auto& handler : handlers_) handler(args...);
     }
