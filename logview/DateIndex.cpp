@@ -37,15 +37,11 @@ private:
     std::uint64_t next_ = kStep;
 };
 
-}  // namespace
-
-void pgLog::CreateBlockArray() {
-    platform::TextInputStream& stream = *logStream;
-    // An empty file has no heading line: the lists keep the headings they have.
-    if (stream.IsEOF()) return;
-
-    std::vector<std::string> fields = SplitFields(stream.ReadLineView(kLongestLine));
-    lbDates->SetHeading(0, StripQuotes(fields[0]));
+// The heading line's fields: the date list's heading, then the table's, the table grown to
+// as many columns as the heading names (up to kMostColumns), so that no field is hidden.
+void SetHeadings(std::string_view line, platform::WebListBox& dates, platform::WebListBox& table) {
+    std::vector<std::string> fields = SplitFields(line);
+    dates.SetHeading(0, pgLog::StripQuotes(fields[0]));
     fields.erase(fields.begin());
     if (fields.size() > kMostColumns) {
         // No real log comes near it; a hostile heading of thousands of fields would make
@@ -56,13 +52,17 @@ void pgLog::CreateBlockArray() {
                                  std::to_string(kMostColumns) + " are shown");
         fields.resize(kMostColumns);
     }
-    // A log with more data columns than the table gets them all, so no field is hidden.
-    if (static_cast<int>(fields.size()) > lbData->ColumnCount())
-        lbData->SetColumnCount(static_cast<int>(fields.size()));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i] = StripQuotes(fields[i]);
-        lbData->SetHeading(static_cast<int>(i), fields[i]);
-    }
+    if (static_cast<int>(fields.size()) > table.ColumnCount()) table.SetColumnCount(static_cast<int>(fields.size()));
+    for (std::size_t i = 0; i < fields.size(); ++i) table.SetHeading(static_cast<int>(i), pgLog::StripQuotes(fields[i]));
+}
+
+}  // namespace
+
+void pgLog::CreateBlockArray() {
+    platform::TextInputStream& stream = *logStream;
+    // An empty file has no heading line: the lists keep the headings they have.
+    if (stream.IsEOF()) return;
+    SetHeadings(stream.ReadLineView(kLongestLine), *lbDates, *lbData);
 
     const auto p0 = static_cast<std::int64_t>(stream.PositionB());
     std::string scratch;

@@ -1,13 +1,12 @@
 #include "platform/web/Gateway.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 
 #include "platform/http/Channel.h"
-#include "platform/protocol/Outbound.h"
 #include "platform/session/RandomToken.h"
 #include "platform/session/SessionRegistry.h"
+#include "platform/web/SessionChannel.h"
 #include "platform/web/StartPage.h"
 #include "platform/web/WebApplication.h"
 #include "platform/web/WebFile.h"
@@ -50,54 +49,6 @@ std::string QuotedFileName(const std::string& name) {
     }
     return "\"" + out + "\"";
 }
-
-// Forwards a channel's traffic to its session's queue. What one browser may have waiting
-// there is bounded: a browser that sends faster than its session handles is cut off, so
-// one client costs at most a fixed amount whatever it sends.
-class SessionChannel final : public http::ChannelListener,
-                             public std::enable_shared_from_this<SessionChannel> {
-public:
-    static constexpr std::size_t kMaxWaitingMessages = 64;
-    static constexpr std::size_t kMaxWaitingBytes = 4 << 20;
-
-    SessionChannel(std::shared_ptr<WebSession> session, std::shared_ptr<http::Channel> channel)
-        : session_(std::move(session)), channel_(std::move(channel)) {}
-
-    void OnMessage(std::string message) override {
-        // A page's heartbeat (every few seconds and after each event) is answered here, never
-        // behind its session's work, so a busy session is never taken for a lost network.
-        if (message == protocol::BeatMessage()) return channel_->Send(message);
-        const std::size_t bytes = message.size();
-        if (waitingMessages_ + 1 > kMaxWaitingMessages || waitingBytes_ + bytes > kMaxWaitingBytes) {
-            channel_->Close();  // the page reconnects and is painted whole, if it is a real browser
-            return;
-        }
-        waitingMessages_ += 1;
-        waitingBytes_ += bytes;
-        session_->Post([self = shared_from_this(), message = std::move(message)] {
-            self->waitingMessages_ -= 1;
-            self->waitingBytes_ -= message.size();
-            self->session_->HandleMessage(message);
-        });
-    }
-    void OnClose() override {
-        session_->MarkDetached();
-        session_->Post([session = session_, channel = channel_] { session->Detach(channel); });
-    }
-
-private:
-    std::shared_ptr<WebSession> session_;
-    std::shared_ptr<http::Channel> channel_;
-    std::atomic<std::size_t> waitingMessages_{0};  // posted to the session and not yet handled
-    std::atomic<std::size_t> waitingBytes_{0};
-};
-
-// A channel for a session the server no longer has: the browser is told to start afresh.
-class GoneChannel final : public http::ChannelListener {
-public:
-    void OnMessage(std::string) override {}
-    void OnClose() override {}
-};
 
 // The refusal of a name the device does not answer to, saying how to allow it.
 HttpResponse MisdirectedRequest(const std::string& host) {
@@ -205,11 +156,7 @@ bool Gateway::AcceptsChannel(const HttpRequest& request) {
 std::shared_ptr<http::ChannelListener> Gateway::OpenChannel(const HttpRequest& request,
                                                             std::shared_ptr<http::Channel> channel) {
     auto session = std::dynamic_pointer_cast<WebSession>(application_.Sessions().Find(request.Query("s")));
-    if (!session) {
-        channel->Send(protocol::GoneMessage());
-        channel->Close();
-        return std::make_shared<GoneChannel>();
-    }
+    if (!session) return RefuseChannel(*channel);
     session->MarkAttached();
     auto attach = [session, channel] { session->Attach(channel); };
     // The first attach makes the page, which may read a whole log: it must not hold a

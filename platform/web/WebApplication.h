@@ -16,8 +16,9 @@
 namespace platform {
 
 namespace http {
+class HttpServer;
 struct HttpRequest;
-}
+}  // namespace http
 namespace session {
 class SessionRegistry;
 class WorkerPool;
@@ -114,6 +115,9 @@ public:
     void SetStopper(std::function<void()> stop) { stopper_ = std::move(stop); }
 
 private:
+    // Serves on the claimed ports until the server is stopped; returns the exit status.
+    int Serve(http::HttpServer& server, const std::string& program, const std::string& workingFolder);
+
     ClientFileTable clientFiles_;
     std::unique_ptr<ProcessRuntime> runtime_ = std::make_unique<ProcessRuntime>();
     std::unique_ptr<session::WorkerPool> pool_;

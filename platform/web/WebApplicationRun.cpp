@@ -1,4 +1,5 @@
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/http/HttpServer.h"
@@ -26,66 +27,71 @@ int Refuse(const std::string& program, const std::string& reason) {
     return 1;
 }
 
-}  // namespace
-
-int WebApplication::Run(int argc, char** argv) {
-    IgnoreBrokenPipes();
-    const std::string program = ProgramName(argc, argv);
+// The options, or the exit status when they end the run here: help, the version, or a
+// malformed option.
+std::variant<ServerOptions, int> ReadOptions(const WebApplication& app, const std::string& program, int argc,
+                                             char** argv) {
     ServerOptions options;
     try {
         options = ServerOptions::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     } catch (const OptionError& e) {
         Refuse(program, e.what());
-        PrintError(Usage(program));
+        PrintError(app.Usage(program));
         return 2;
     }
     if (options.help) {
-        Print(Usage(program));
+        Print(app.Usage(program));
         return 0;
     }
     if (options.version) {
-        Print(program + " " + ShortVersion);
+        Print(program + " " + app.ShortVersion);
         return 0;
     }
+    return options;
+}
+
+// Claims the ports, so that one in use is told while the terminal is still attached;
+// connections wait until Listen. The secure listener opens when a certificate is there;
+// half of a pair, or a pair that cannot be used, is refused like a port in use. Throws
+// std::exception naming what cannot be had.
+void ClaimPorts(http::HttpServer& server, const WebApplication& app, const std::string& address) {
+    server.Bind(static_cast<std::uint16_t>(app.Port), address);
+    const FolderItem tls(app.CertificateFolder());
+    const FolderItem certificate = tls.Child("certificate.pem"), key = tls.Child("key.pem");
+    if (certificate.Exists() || key.Exists())
+        server.BindSecure(static_cast<std::uint16_t>(app.SSLPort), certificate.NativePath(), key.NativePath(), address);
+}
+
+}  // namespace
+
+int WebApplication::Run(int argc, char** argv) {
+    IgnoreBrokenPipes();
+    const std::string program = ProgramName(argc, argv);
+    const auto read = ReadOptions(*this, program, argc, argv);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const ServerOptions& options = std::get<ServerOptions>(read);
     if (options.port) Port = *options.port;
     if (options.securePort) SSLPort = *options.securePort;
     if (!options.root.empty()) SetFileSystemRoot(options.root);
     runtime_->SetForeground(options.foreground);
 
-    std::string workingFolder;
-    try {
-        workingFolder = PrepareWorkingFolder(ApplicationIdentifier() + "_" + std::to_string(Port));
-    } catch (const RuntimeException& e) {
-        return Refuse(program, e.what());
-    }
-
-    // The port is claimed before Open so that a port in use is told while the terminal
-    // is still attached; connections wait until Listen.
     Gateway gateway(*this, HostNames(options.hostnames));
     http::ServerSettings settings;
     settings.serverName = ServerName();
     http::HttpServer server(gateway, settings);
+    std::string workingFolder;
     try {
-        server.Bind(static_cast<std::uint16_t>(Port), options.address);
+        workingFolder = PrepareWorkingFolder(ApplicationIdentifier() + "_" + std::to_string(Port));
+        ClaimPorts(server, *this, options.address);
     } catch (const std::exception& e) {
         return Refuse(program, e.what());
     }
-    // The secure listener opens when a certificate is there; half of a pair, or a pair that
-    // cannot be used, is refused like a port in use, before anything listens.
-    const FolderItem tls(CertificateFolder());
-    const FolderItem certificate = tls.Child("certificate.pem"), key = tls.Child("key.pem");
-    if (certificate.Exists() || key.Exists()) {
-        try {
-            server.BindSecure(static_cast<std::uint16_t>(SSLPort), certificate.NativePath(), key.NativePath(),
-                              options.address);
-        } catch (const std::exception& e) {
-            return Refuse(program, e.what());
-        }
-    }
-
     Event_Open(options.arguments);
     if (quitRequested_) return exitStatus_;
+    return Serve(server, program, workingFolder);
+}
 
+int WebApplication::Serve(http::HttpServer& server, const std::string& program, const std::string& workingFolder) {
     try {
         WritePidFile(workingFolder);
     } catch (const RuntimeException& e) {

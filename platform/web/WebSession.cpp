@@ -5,9 +5,7 @@
 
 #include "platform/http/Channel.h"
 #include "platform/http/HttpTypes.h"
-#include "platform/protocol/Inbound.h"
 #include "platform/protocol/Outbound.h"
-#include "platform/runtime/Print.h"
 #include "platform/web/WebApplication.h"
 #include "platform/web/Progress.h"
 #include "platform/web/WebPage.h"
@@ -16,8 +14,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxQueuedCommands = 1000;
-constexpr std::size_t kReportBytes = 2048;
-constexpr std::size_t kReportsPerMinute = 3;
 
 // "de-CH,de;q=0.9" -> "de-CH"
 std::string FirstLanguage(const std::string& acceptLanguage) {
@@ -93,27 +89,6 @@ void WebSession::QueueCommand(protocol::Command command) {
     if (commands_.size() < kMaxQueuedCommands) commands_.push_back(std::move(command));
 }
 
-void WebSession::ReportUnhandled(std::exception_ptr error) {
-    ++unhandledCount_;
-    // The handlers get the failure itself, of its own class; only what is not one of ours
-    // is wrapped.
-    try {
-        std::rethrow_exception(error);
-    } catch (const RuntimeException& e) {
-        OfferUnhandled(e);
-    } catch (const std::exception& e) {
-        OfferUnhandled(RuntimeException(e.what()));
-    } catch (...) {
-        OfferUnhandled(RuntimeException("unknown failure"));
-    }
-}
-
-void WebSession::OfferUnhandled(const RuntimeException& failure) {
-    if (Event_UnhandledException(failure)) return;
-    if (application_.Event_UnhandledException(failure)) return;
-    ShowErrorDialog();
-}
-
 void WebSession::Attach(std::shared_ptr<http::Channel> channel) {
     channel_ = std::move(channel);
     if (!currentPage_) {
@@ -176,57 +151,6 @@ void WebSession::Flush() {
         commands.swap(commands_);
         if (auto message = renderer_.Collect(commands)) Send(std::move(*message));
     }
-}
-
-void WebSession::HandleMessage(std::string_view text) {
-    const protocol::InboundMessage message = protocol::ParseInbound(text);
-    using protocol::MessageType;
-    if (message.type == MessageType::Event) {
-        DispatchEvent(message.controlId, message.event);
-    } else if (message.type == MessageType::Report) {
-        if (TakeReportSlot()) PrintError("Error report from a browser: " + PrintableLine(message.text, kReportBytes));
-        else ++ignoredEvents_;
-        QueueCommand({protocol::CommandType::Thanks, {Text("ErrorThankYou"), Text("ErrorThankYouMessage")}});
-        Flush();
-    } else if (message.type == MessageType::ScriptError) {
-        ShowErrorDialog();
-        Flush();
-    } else {
-        ++ignoredEvents_;
-    }
-}
-
-bool WebSession::TakeReportSlot() {
-    const auto now = std::chrono::steady_clock::now();
-    while (!reports_.empty() && now - reports_.front() > std::chrono::minutes(1)) reports_.pop_front();
-    if (reports_.size() >= kReportsPerMinute) return false;
-    reports_.push_back(now);
-    return true;
-}
-
-void WebSession::ShowErrorDialog() {
-    QueueCommand({protocol::CommandType::Error,
-                  {Text("ErrorDialogMessage"), Text("ErrorDialogQuestion"), Text("ErrorDialogSubmit"),
-                   Text("ErrorDialogCancel")}});
-}
-
-void WebSession::DispatchEvent(const std::string& controlId, const protocol::BrowserEvent& event) {
-    WebControl* control = FindControl(controlId);
-    // Only controls of the page on show, visible and enabled, take events from a browser;
-    // a disabled one may still be scrolled.
-    bool onPage = false;
-    for (const WebControl* c = control; c; c = c->Parent())
-        if (c == currentPage_) onPage = true;
-    if (!control || !onPage || (!control->AcceptsEvents() && !control->IsViewRequest(event))) {
-        ++ignoredEvents_;
-        return;
-    }
-    try {
-        control->HandleBrowserEvent(event);
-    } catch (...) {
-        ReportUnhandled(std::current_exception());
-    }
-    Flush();
 }
 
 std::string WebSession::StyleSheet() const { return application_.StyleSheet(); }

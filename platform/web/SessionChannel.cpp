@@ -1,0 +1,48 @@
+#include "platform/web/SessionChannel.h"
+
+#include "platform/protocol/Outbound.h"
+#include "platform/web/WebSession.h"
+
+namespace platform {
+namespace {
+
+class GoneChannel final : public http::ChannelListener {
+public:
+    void OnMessage(std::string) override {}
+    void OnClose() override {}
+};
+
+}  // namespace
+
+SessionChannel::SessionChannel(std::shared_ptr<WebSession> session, std::shared_ptr<http::Channel> channel)
+    : session_(std::move(session)), channel_(std::move(channel)) {}
+
+void SessionChannel::OnMessage(std::string message) {
+    // The heartbeat comes every few seconds and after each event.
+    if (message == protocol::BeatMessage()) return channel_->Send(message);
+    const std::size_t bytes = message.size();
+    if (waitingMessages_ + 1 > kMaxWaitingMessages || waitingBytes_ + bytes > kMaxWaitingBytes) {
+        channel_->Close();  // the page reconnects and is painted whole, if it is a real browser
+        return;
+    }
+    waitingMessages_ += 1;
+    waitingBytes_ += bytes;
+    session_->Post([self = shared_from_this(), message = std::move(message)] {
+        self->waitingMessages_ -= 1;
+        self->waitingBytes_ -= message.size();
+        self->session_->HandleMessage(message);
+    });
+}
+
+void SessionChannel::OnClose() {
+    session_->MarkDetached();
+    session_->Post([session = session_, channel = channel_] { session->Detach(channel); });
+}
+
+std::shared_ptr<http::ChannelListener> RefuseChannel(http::Channel& channel) {
+    channel.Send(protocol::GoneMessage());
+    channel.Close();
+    return std::make_shared<GoneChannel>();
+}
+
+}  // namespace platform
