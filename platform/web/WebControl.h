@@ -45,7 +45,6 @@ public:
     const std::string& ControlID() const { return controlId_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { Assign(name_, std::move(name), Property::Name); }
-    protocol::ControlKind Kind() const { return kind_; }
     WebSession& Session() const { return session_; }
 
     WebControl* Parent() const { return parent_; }
