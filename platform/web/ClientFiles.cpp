@@ -9,8 +9,8 @@ namespace {
 // FNV-1a: cheap, stable across runs, enough to tell one build's file from another's.
 std::string Validator(std::string_view bytes) {
     std::uint64_t hash = 1469598103934665603ULL;
-    for (const unsigned char c : bytes) {
-        hash ^= c;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ULL;
     }
     char text[24];

@@ -2,6 +2,7 @@
 // the server writes, and what the browser script reads and sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>

@@ -51,7 +51,7 @@ TEST(TextInputStream, LinesAndPositionsForEveryTerminatorAndBufferSize) {
         {"bytes kept as they are", std::string("\xff\x00z\n", 4), {{std::string("\xff\x00z", 3), 4}}},
     };
     for (const auto& c : cases) {
-        for (const std::size_t buffer : {2, 3, 5, 64 * 1024}) {
+        for (const std::size_t buffer : {std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{64 * 1024}}) {
             const auto lines = ReadAll(c.bytes, buffer);
             ASSERT_EQ(lines.size(), c.expected.size()) << c.name << ", buffer " << buffer;
             for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -113,7 +113,7 @@ TEST(TextInputStream, SkippingLinesByPrefixNeverPassesAnotherLine) {
     const std::vector<std::string> logs = {"A,1\nA,2\nB,3\nA,4\n", "A,1\r\nA,2\r\nB,3\r\n", "A,1\rA,2\rB\r",
                                            "A,1\nA\nA,,\nA,2", "B\nA,1\n\nA,2\n"};
     for (const auto& log : logs) {
-        for (const std::size_t buffer : {2, 3, 5, 64 * 1024}) {
+        for (const std::size_t buffer : {std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{64 * 1024}}) {
             const auto all = ReadAll(log, buffer);
             TextInputStream stream(std::make_unique<MemorySource>(log), buffer);
             std::vector<std::string> read;
