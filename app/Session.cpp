@@ -1,6 +1,6 @@
 #include "app/Session.h"
 
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "logview/pgLog.h"
@@ -22,67 +22,37 @@ std::shared_ptr<Session> Session::_Create(const platform::http::HttpRequest& req
     return static_cast<::pgLog&>(AddPage(std::move(page), true));
 }
 
-namespace {
+// The texts the framework shows for the session, in one table: each name, looked up under
+// the key "Session." and that name, with its default. Each row gives Session its operation
+// of that name and an entry of the table that Text reads.
+#define BRIX_SESSION_TEXTS(TEXT)                                                                   \
+    TEXT(ErrorDialogMessage, "This application has encountered an error and cannot continue.")     \
+    TEXT(ErrorDialogQuestion, "Please describe what you were doing right before the error occurred:") \
+    TEXT(ErrorDialogSubmit, "Send")                                                                \
+    TEXT(ErrorDialogCancel, "Do Not Send")                                                         \
+    TEXT(ErrorThankYou, "Thank You")                                                               \
+    TEXT(ErrorThankYouMessage, "Your feedback helps us make improvements.")                        \
+    TEXT(NoJavascriptMessage, "Javascript must be enabled to access this page.")                   \
+    TEXT(NoJavascriptInstructions, "To turn Javascript on, please refer to your browser settings window.")
 
-// The texts the framework shows for the session, by name; each is looked up under the key
-// "Session." and its name, with this default.
-struct SessionText {
-    std::string_view name;
-    const char* key;
-    const char* defaultText;
-};
-constexpr SessionText kTexts[] = {
-    {"ErrorDialogMessage", "Session.ErrorDialogMessage",
-     "This application has encountered an error and cannot continue."},
-    {"ErrorDialogQuestion", "Session.ErrorDialogQuestion",
-     "Please describe what you were doing right before the error occurred:"},
-    {"ErrorDialogSubmit", "Session.ErrorDialogSubmit", "Send"},
-    {"ErrorDialogCancel", "Session.ErrorDialogCancel", "Do Not Send"},
-    {"ErrorThankYou", "Session.ErrorThankYou", "Thank You"},
-    {"ErrorThankYouMessage", "Session.ErrorThankYouMessage", "Your feedback helps us make improvements."},
-    {"NoJavascriptMessage", "Session.NoJavascriptMessage", "Javascript must be enabled to access this page."},
-    {"NoJavascriptInstructions", "Session.NoJavascriptInstructions",
-     "To turn Javascript on, please refer to your browser settings window."},
-};
-
-// The text of that name for the language (empty: the current session's), or nothing when
-// the table has no such name.
-std::optional<std::string> Lookup(std::string_view name, std::string_view languageCode) {
-    for (const SessionText& text : kTexts)
-        if (text.name == name) return platform::LocalizedText(text.key, text.defaultText, languageCode);
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::string Session::ErrorDialogMessage(std::string_view languageCode) {
-    return *Lookup("ErrorDialogMessage", languageCode);
-}
-std::string Session::ErrorDialogQuestion(std::string_view languageCode) {
-    return *Lookup("ErrorDialogQuestion", languageCode);
-}
-std::string Session::ErrorDialogSubmit(std::string_view languageCode) {
-    return *Lookup("ErrorDialogSubmit", languageCode);
-}
-std::string Session::ErrorDialogCancel(std::string_view languageCode) {
-    return *Lookup("ErrorDialogCancel", languageCode);
-}
-std::string Session::ErrorThankYou(std::string_view languageCode) { return *Lookup("ErrorThankYou", languageCode); }
-std::string Session::ErrorThankYouMessage(std::string_view languageCode) {
-    return *Lookup("ErrorThankYouMessage", languageCode);
-}
-std::string Session::NoJavascriptMessage(std::string_view languageCode) {
-    return *Lookup("NoJavascriptMessage", languageCode);
-}
-std::string Session::NoJavascriptInstructions(std::string_view languageCode) {
-    return *Lookup("NoJavascriptInstructions", languageCode);
-}
+#define BRIX_SESSION_TEXT_OPERATION(NAME, DEFAULT)                            \
+    std::string Session::NAME(std::string_view languageCode) {                \
+        return platform::LocalizedText("Session." #NAME, DEFAULT, languageCode); \
+    }
+BRIX_SESSION_TEXTS(BRIX_SESSION_TEXT_OPERATION)
+#undef BRIX_SESSION_TEXT_OPERATION
 
 std::string Session::Text(std::string_view name) const {
-    // Empty: the current session's language.
-    if (auto text = Lookup(name, "")) return *text;
+    using Operation = std::string (*)(std::string_view);
+#define BRIX_SESSION_TEXT_ENTRY(NAME, DEFAULT) std::pair<std::string_view, Operation>{#NAME, &Session::NAME},
+    static constexpr std::pair<std::string_view, Operation> operations[] = {BRIX_SESSION_TEXTS(BRIX_SESSION_TEXT_ENTRY)};
+#undef BRIX_SESSION_TEXT_ENTRY
+    for (const auto& [textName, operation] : operations)
+        if (textName == name) return operation("");  // empty: the current session's language
     return WebSession::Text(name);
 }
+
+#undef BRIX_SESSION_TEXTS
 
 std::string Session::_GetAllWebControlWrapperHeaders() const {
     // No control wrappers: the list of extra header lines is empty, joined with CR LF.

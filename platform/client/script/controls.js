@@ -83,22 +83,16 @@ function layout(control) {
   const parent = controls.get(p.parent);
   const pw = parent ? parent.props.width : p.left + p.width;
   const ph = parent ? parent.props.height : p.top + p.height;
-  const right = pw - (p.left + p.width);
-  const bottom = ph - (p.top + p.height);
-  if (p.lockLeft && p.lockRight) {
-    s.left = p.left + 'px'; s.right = right + 'px'; s.width = '';
-  } else if (p.lockRight) {
-    s.left = ''; s.right = right + 'px'; s.width = p.width + 'px';
-  } else {
-    s.left = p.left + 'px'; s.right = ''; s.width = p.width + 'px';
-  }
-  if (p.lockTop && p.lockBottom) {
-    s.top = p.top + 'px'; s.bottom = bottom + 'px'; s.height = '';
-  } else if (p.lockBottom) {
-    s.top = ''; s.bottom = bottom + 'px'; s.height = p.height + 'px';
-  } else {
-    s.top = p.top + 'px'; s.bottom = ''; s.height = p.height + 'px';
-  }
+  [s.left, s.right, s.width] = anchor(p.lockLeft, p.lockRight, p.left, p.width, pw - (p.left + p.width));
+  [s.top, s.bottom, s.height] = anchor(p.lockTop, p.lockBottom, p.top, p.height, ph - (p.top + p.height));
+}
+
+// One axis of a control's anchors: its start, end and size styles, locked to its start, its
+// end, or both (then it stretches with its parent).
+function anchor(lockStart, lockEnd, start, size, end) {
+  if (lockStart && lockEnd) return [start + 'px', end + 'px', ''];
+  if (lockEnd) return ['', end + 'px', size + 'px'];
+  return [start + 'px', '', size + 'px'];
 }
 
 const GEOMETRY = [P.left, P.top, P.width, P.height, P.lockLeft, P.lockTop, P.lockRight, P.lockBottom,

@@ -13,6 +13,7 @@
 #include "platform/protocol/Inbound.h"
 #include "platform/protocol/Outbound.h"
 #include "platform/protocol/Wire.h"
+#include "platform/testing/SinglePageApp.h"
 #include "platform/testing/TestHarness.h"
 #include "platform/web/ClientFiles.h"
 #include "platform/web/WebButton.h"
@@ -55,13 +56,7 @@ public:
     platform::WebContainer group{"group"};
 };
 
-class EveryKindApp : public platform::WebApplication {
-public:
-    platform::WebPage* DefaultPage() override {
-        auto* session = platform::WebSession::Current();
-        return &session->AddPage(std::make_unique<EveryKindPage>(), true);
-    }
-};
+using EveryKindApp = platform::testing::SinglePageApp<EveryKindPage>;
 
 // Whether the script names the wire's name as group.name (as M.page, P.caption), or reads a
 // property as props.name or p.name: whole words only.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/SinglePageApp.h"
 #include "platform/testing/TestHarness.h"
 #include "platform/web/WebButton.h"
 #include "platform/web/WebCheckbox.h"
@@ -35,15 +36,7 @@ public:
     std::function<void()> onPress;
 };
 
-class TableApp : public platform::WebApplication {
-public:
-    TablePage* page = nullptr;
-    platform::WebPage* DefaultPage() override {
-        auto* session = WebSession::Current();
-        page = &static_cast<TablePage&>(session->AddPage(std::make_unique<TablePage>(), true));
-        return page;
-    }
-};
+using TableApp = platform::testing::SinglePageApp<TablePage>;
 
 struct Fixture {
     TableApp app;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/runtime/RuntimeException.h"
+#include "platform/testing/SinglePageApp.h"
 #include "platform/testing/TestHarness.h"
 #include "platform/web/WebButton.h"
 #include "platform/web/WebPage.h"
@@ -22,15 +23,9 @@ public:
     std::function<void()> fail;
 };
 
-class RecordingApp : public platform::WebApplication {
+class RecordingApp : public platform::testing::SinglePageApp<ThrowingPage> {
 public:
-    ThrowingPage* page = nullptr;
     std::string seen;
-    platform::WebPage* DefaultPage() override {
-        auto* session = platform::WebSession::Current();
-        page = &static_cast<ThrowingPage&>(session->AddPage(std::make_unique<ThrowingPage>(), true));
-        return page;
-    }
     bool Event_UnhandledException(const platform::RuntimeException& error) override {
         const bool io = dynamic_cast<const platform::IOException*>(&error) != nullptr;
         seen = (io ? "IOException: " : "RuntimeException: ") + std::string(error.what());
