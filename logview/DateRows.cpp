@@ -1,38 +1,34 @@
 #include "logview/DateRows.h"
 
-#include <algorithm>
-
 #include "logview/LineFields.h"
-#include "logview/pgLog.h"
 
-DateRows::DateRows(platform::TextInputStream& stream, std::int64_t firstByte, std::int64_t endByte,
-                   std::uint64_t lines)
-    : stream_(stream), end_(endByte), lines_(lines), marks_{static_cast<std::uint64_t>(firstByte)} {}
+DateRows::DateRows(platform::TextInputStream& stream, std::shared_ptr<const LogIndex> index, std::size_t run,
+                   std::uint64_t endByte)
+    : stream_(stream), index_(std::move(index)), run_(run), end_(endByte), lines_(index_->RunAt(run).lineCount) {}
 
-void DateRows::Mark(std::uint64_t line) {
-    if (line % kMarkEvery == 0 && line / kMarkEvery == marks_.size()) marks_.push_back(stream_.PositionB());
-}
-
-void DateRows::ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>&)>& take) {
+void DateRows::ReadRows(std::size_t first, std::size_t columns, const Take& take) {
     if (first >= lines_) return;
-    const std::size_t mark = std::min<std::size_t>(first / kMarkEvery, marks_.size() - 1);
-    stream_.SetPositionB(static_cast<std::int64_t>(marks_[mark]));
-    std::uint64_t line = mark * kMarkEvery;
+    auto [line, offset] = index_->NearestMark(run_, first);
+    stream_.SetPositionB(static_cast<std::int64_t>(offset));
     for (; line < first && AtLine(); ++line) {
-        Mark(line);
+        index_->NoteMark(run_, line, stream_.PositionB());
         stream_.ReadLineView(0);  // skipped, never held
     }
+    if (line < first) EndsAt(line);
     std::vector<std::string> cells;
-    for (line = first; line < lines_; ++line) {
-        cells.clear();
-        if (AtLine()) {
-            Mark(line);
-            cells = SplitFields(stream_.ReadLineView(kLongestLine));
-            cells.erase(cells.begin());
-            for (auto& field : cells)
-                if (field.find('"') != std::string::npos) field = pgLog::StripQuotes(field);
+    for (; line < lines_; ++line) {
+        if (!AtLine()) {
+            EndsAt(line);
+            break;
         }
-        if (!take(cells)) break;
+        const std::uint64_t start = stream_.PositionB();
+        index_->NoteMark(run_, line, start);
+        // The date and the table's columns; the fields past them are never made.
+        cells = SplitFields(stream_.ReadLineView(kLongestLine), columns + 1);
+        cells.erase(cells.begin());
+        for (auto& field : cells)
+            if (field.find('"') != std::string::npos) field = StripQuotesFrom(field);
+        if (!take(cells, static_cast<std::size_t>(stream_.PositionB() - start))) break;
     }
     // Between reads the page holds its stream's place, not a buffer.
     stream_.ReleaseBuffer();

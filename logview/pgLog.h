@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "logview/BlockList.h"
 #include "logview/ccCBGroup.h"
 #include "logview/dateBlock.h"
+#include "platform/runtime/ByteSource.h"
 #include "platform/runtime/FolderItem.h"
 #include "platform/runtime/TextInputStream.h"
 #include "platform/web/WebButton.h"
@@ -21,6 +23,10 @@ class ccColCheck;
 //   pgLogLayout.cpp     the constructor: the controls, their places and settings, the wiring
 //   pgLogBehaviour.cpp  Event_Open, Event_Shown, lbDates_SelectionChanged, btDownload_Action
 //   DateIndex.cpp       CreateBlockArray, FindBlock, StripQuotes (the index of the log by date)
+//   LogIndex.cpp        the pass over the log and the compact index that pages share
+//   SharedLogIndex.cpp  one index per log, shared by the pages that open it
+//   BlockList.cpp       `block`: the shared index seen as dateBlock entries
+//   DateList.cpp        the date list's rows, read from the log as the list sends them
 //   DateRows.cpp        the shown date's rows, read from the log as the table sends them
 //   ColumnChooser.cpp   CreateColChecks (one ccColCheck per table column, from the cookies)
 //   LogAccess.h         what the page reaches of the application and its session
@@ -37,18 +43,20 @@ public:
 
     std::optional<platform::FolderItem> logFile;
     std::unique_ptr<platform::TextInputStream> logStream;
-    std::vector<dateBlock> block;
+    // The index of the log by date, shared with every page that opened the same log.
+    BlockList block;
 
     // Shows the selected date's records; no selection empties the table.
     virtual void lbDates_SelectionChanged(platform::WebListBox& sender);
     // Sends the browser to the published log's address, or says that there is none.
     virtual void btDownload_Action(platform::WebButton& sender);
-    // The first run of that date, or null.
-    virtual const dateBlock* FindBlock(const std::string& date) const;
+    // The first run of that date, or none.
+    virtual std::optional<dateBlock> FindBlock(const std::string& date) const;
     // One check box per table column after the first, each set from its cookie.
     virtual void CreateColChecks();
 
-    // Reads the log once: the headings from its first line, then one block per run of dates.
+    // Indexes the log: the headings from its first line, then one block per run of dates.
+    // A log that another page has indexed as it is now is not read again.
     void CreateBlockArray();
     // The text without any double quote.
     static std::string StripQuotes(std::string_view s);
@@ -60,6 +68,9 @@ public:
     void Event_Shown();
 
 private:
+    // The log file the page reads, open for the page's life; null when the page's stream
+    // reads something else (a stand-in in tests).
+    std::shared_ptr<platform::FileByteSource> logSource_;
     // The check boxes made by CreateColChecks, held for the page's life.
     std::vector<std::unique_ptr<ccColCheck>> colChecks_;
 };

@@ -1,22 +1,39 @@
+#include "logview/DateList.h"
 #include "logview/DateRows.h"
 #include "logview/LogAccess.h"
 #include "logview/pgLog.h"
+
+namespace {
+// A screen reader names the table after its date; a hostile date of a megabyte is cut.
+constexpr std::size_t kLongestName = 256;
+
+std::string Cut(std::string text, std::size_t most) {
+    if (text.size() <= most) return text;
+    while (most > 0 && (static_cast<unsigned char>(text[most]) & 0xC0) == 0x80) --most;  // not mid-character
+    text.resize(most);
+    return text;
+}
+}  // namespace
 
 void pgLog::Event_Open() {
     platform::FolderItem drive("/mnt/pen");
     if (!drive.Exists()) MsgBox("USB drive not found");
     logFile = drive.Child("userdata.csv");
-    if (!logFile->Exists()) {
+    // Only the drive's own regular file is read: a link (to /etc/passwd, a key, /proc) or a
+    // device in its place is, to the user, no log at all.
+    logSource_ = platform::FileByteSource::OpenIn(drive, "userdata.csv");
+    if (!logSource_) {
         MsgBox("Cannot find the Log file.");
         return;
     }
-    logStream = platform::TextInputStream::Open(*logFile);
+    logStream = std::make_unique<platform::TextInputStream>(std::make_unique<platform::ByteSourceView>(logSource_));
     CreateBlockArray();
     logStream->ReleaseBuffer();
-    for (const dateBlock& entry : block) lbDates->AddRow({entry.logDate});
+    lbDates->SetRows(std::make_unique<DateList>(block));
     lbDates->SetListIndex(lbDates->RowCount() - 1);
 
-    auto download = platform::WebFile::Open(*logFile, true);
+    // The download is the log as this page indexed it, read through this page's file.
+    auto download = platform::WebFile::Open(*logFile, logSource_, block.Index()->Length());
     download->SetForceDownload(true);
     current::Application().webFile = std::move(download);
 }
@@ -29,14 +46,12 @@ void pgLog::lbDates_SelectionChanged(platform::WebListBox& /*sender*/) {
         lbData->SetAccessibleName("");
         return;
     }
-    const dateBlock& b = block.at(static_cast<std::size_t>(row));
-    // A screen reader names the table after the date it shows.
-    lbData->SetAccessibleName(b.logDate);
+    const dateBlock b = block.at(static_cast<std::size_t>(row));
+    lbData->SetAccessibleName(Cut(b.logDate, kLongestName));
     // Up to the next run's first byte, so that a one-byte last line (a bare LF) is shown.
-    const bool last = static_cast<std::size_t>(row) + 1 == block.size();
-    const std::int64_t end = last ? b.lastByte : b.lastByte + 1;
+    const auto end = static_cast<std::uint64_t>(block.EndOf(static_cast<std::size_t>(row)));
     // The rows are read from the log when the table sends them, by seeking into the run.
-    lbData->SetRows(std::make_unique<DateRows>(*logStream, b.firstByte, end, b.lineCount));
+    lbData->SetRows(std::make_unique<DateRows>(*logStream, block.Index(), static_cast<std::size_t>(row), end));
 }
 
 void pgLog::btDownload_Action(platform::WebButton& /*sender*/) {

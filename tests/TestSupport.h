@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a temporary folder standing in for the file system's root,
 // and an application with its in-process harness.
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,23 @@ public:
 
 private:
     fs::path path_;
+};
+
+// While it lives, the log is a regular file of the drive that cannot be opened, even by
+// root: its mode lets nobody read it, and this thread reaches files as user "nobody".
+class UnreadableLog {
+public:
+    explicit UnreadableLog(const TempRoot& root) {
+        root.WriteLog("D,X\n1,a\n");
+        fs::permissions(root.LogPath(), fs::perms::none);
+        previous_ = ::setfsuid(65534);
+    }
+    ~UnreadableLog() { ::setfsuid(static_cast<uid_t>(previous_)); }
+    UnreadableLog(const UnreadableLog&) = delete;
+    UnreadableLog& operator=(const UnreadableLog&) = delete;
+
+private:
+    int previous_;
 };
 
 // An application, its harness, and the browsers' sessions.

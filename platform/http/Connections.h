@@ -48,6 +48,10 @@ private:
     void Write(HttpResponse response, bool keepAlive, bool headOnly);
     // Sends the rest of a streamed body, a chunk at a time, then goes on as after any response.
     void SendChunk();
+    // The same for a file body over a plain connection: copied by the kernel (sendfile).
+    void SendFile();
+    // Waits until the socket takes more, within the stall deadline, then sends on.
+    void AwaitWritable();
     void Done(beast::error_code ec);
     void Close();
     PlainStream& Tcp() { return beast::get_lowest_layer(stream_); }
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<BodySource> streaming_;       // a streamed body being sent, and how far
     std::uint64_t streamed_ = 0;
     std::vector<char> chunk_;                     // only while streaming
+    net::steady_timer stall_;                     // the deadline of a wait for a slow reader of a file
     bool keepAlive_ = false;
 };
 

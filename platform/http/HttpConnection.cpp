@@ -1,9 +1,15 @@
 #include "platform/http/Connections.h"
 
+#include <sys/sendfile.h>
+
 namespace platform::http::detail {
 namespace {
 
 constexpr auto kTlsShutdownTimeout = std::chrono::seconds(5);
+// A file body goes to a plain socket in pieces of this size, checked between pieces, and
+// after this much in one go the connection lets other work of its thread run.
+constexpr std::size_t kFilePiece = 4 << 20;
+constexpr std::uint64_t kFileBurst = 16 << 20;
 
 template <class Stream>
 constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
@@ -19,7 +25,11 @@ Stream MakeStream(tcp::socket socket, ssl::context* tls) {
 template <class Stream>
 HttpConnection<Stream>::HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerSettings& settings,
                                        std::shared_ptr<ssl::context> tls)
-    : tls_(std::move(tls)), stream_(MakeStream<Stream>(std::move(socket), tls_.get())), handler_(handler), settings_(settings) {
+    : tls_(std::move(tls)),
+      stream_(MakeStream<Stream>(std::move(socket), tls_.get())),
+      handler_(handler),
+      settings_(settings),
+      stall_(stream_.get_executor()) {
     // Whole messages are written at once; Nagle's delay would only hold back each answer's
     // last segment until the browser's delayed acknowledgement (about 40 ms an event).
     beast::error_code ignored;
@@ -126,6 +136,9 @@ template <class Stream>
 void HttpConnection<Stream>::SendChunk() {
     const std::uint64_t left = streaming_->Size() - streamed_;
     if (left == 0) return Done({});
+    if constexpr (!kTls<Stream>) {
+        if (streaming_->FileDescriptor() >= 0) return SendFile();
+    }
     if (chunk_.empty()) chunk_.resize(settings_.streamChunk);
     std::size_t n = 0;
     try {
@@ -142,6 +155,54 @@ void HttpConnection<Stream>::SendChunk() {
         if (ec) return self->Done(ec);
         self->streamed_ += sent;
         self->SendChunk();
+    });
+}
+
+template <class Stream>
+void HttpConnection<Stream>::SendFile() {
+    auto& socket = Tcp().socket();
+    beast::error_code ec;
+    socket.native_non_blocking(true, ec);
+    if (ec) return Done(ec);
+    std::uint64_t burst = 0;
+    for (;;) {
+        const std::uint64_t left = streaming_->Size() - streamed_;
+        if (left == 0) return Done({});
+        // Checked before each piece as well as after it: a file already cut gives nothing.
+        if (!streaming_->StillWhole()) return Done(net::error::broken_pipe);
+        auto offset = static_cast<off_t>(streamed_);
+        const ssize_t n = ::sendfile(socket.native_handle(), streaming_->FileDescriptor(), &offset,
+                                     static_cast<std::size_t>(std::min<std::uint64_t>(left, kFilePiece)));
+        if (n > 0) {
+            streamed_ += static_cast<std::uint64_t>(n);
+            // A piece copied while the file was cut short may hold other bytes: the
+            // browser must see a broken transfer, not take them for the log.
+            if (!streaming_->StillWhole()) return Done(net::error::broken_pipe);
+            burst += static_cast<std::uint64_t>(n);
+            if (burst >= kFileBurst) {
+                return net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->SendFile(); });
+            }
+            continue;
+        }
+        if (n == 0) return Done(net::error::broken_pipe);  // the file ends before what was promised
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return AwaitWritable();
+        return Done(beast::error_code(errno, boost::system::system_category()));
+    }
+}
+
+template <class Stream>
+void HttpConnection<Stream>::AwaitWritable() {
+    // The stream's own deadline covers only its own operations: a reader that takes
+    // nothing for the stall time is cut off by this timer instead.
+    stall_.expires_after(std::chrono::seconds(settings_.stallTimeoutSeconds));
+    stall_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+        if (auto self = weak.lock(); self && !ec) self->Tcp().socket().cancel();
+    });
+    Tcp().socket().async_wait(tcp::socket::wait_write, [self = this->shared_from_this()](beast::error_code ec) {
+        self->stall_.cancel();
+        if (ec) return self->Done(ec);
+        self->SendFile();
     });
 }
 

@@ -40,6 +40,12 @@ public:
     // the source cannot give the bytes it promised: the transfer is broken off, so the
     // browser reports a failed download rather than keeping a short or wrong file.
     virtual std::size_t ReadAt(std::uint64_t offset, std::span<char> into) = 0;
+    // A file whose bytes from 0 to Size() are the body, which a plain connection may copy
+    // to its socket without reading it (sendfile); -1 for none. Valid while the source lives.
+    virtual int FileDescriptor() const { return -1; }
+    // Whether the bytes copied so far from FileDescriptor() were still the promised ones;
+    // false breaks the transfer off. Asked between the pieces of such a copy.
+    virtual bool StillWhole() { return true; }
 };
 
 struct HttpResponse {

@@ -38,6 +38,15 @@ FolderItem FolderItem::Child(std::string_view name) const {
     return FolderItem(Native{}, std::move(path));
 }
 
+FolderItem FolderItem::Parent() const {
+    std::string path = nativePath_;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return FolderItem(Native{}, ".");
+    path.resize(slash == 0 ? 1 : slash);
+    return FolderItem(Native{}, std::move(path));
+}
+
 std::string FolderItem::Name() const {
     const auto slash = nativePath_.find_last_of('/');
     return slash == std::string::npos ? nativePath_ : nativePath_.substr(slash + 1);

@@ -15,6 +15,8 @@ public:
     // The item of that name inside this folder, also when this folder is missing.
     FolderItem Child(std::string_view name) const;
     std::string Name() const;
+    // The folder that holds this item ("/" for the root).
+    FolderItem Parent() const;
     // The path as the operating system sees it, the root already applied.
     const std::string& NativePath() const { return nativePath_; }
 

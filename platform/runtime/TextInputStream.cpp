@@ -51,12 +51,13 @@ inline bool StartsWith(const char* data, std::string_view prefix) {
 }
 }  // namespace
 
-std::uint64_t TextInputStream::SkipLinesStartingWith(std::string_view prefix) {
+std::uint64_t TextInputStream::SkipLinesStartingWith(std::string_view prefix, std::uint64_t* lastLineStart) {
     if (!InBuffer()) return 0;
     const char* p = buffer_.data() + (pos_ - bufferStart_);
     const char* const end = buffer_.data() + bufferLength_;
     const char* cr = buffer_.data() + NextCarriageReturn();  // the first CR at or after p, or end
     std::uint64_t skipped = 0;
+    const char* last = nullptr;
     while (static_cast<std::size_t>(end - p) > prefix.size() && StartsWith(p, prefix)) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (!lf) break;  // the line crosses the buffer: left for ReadLine
@@ -65,9 +66,11 @@ std::uint64_t TextInputStream::SkipLinesStartingWith(std::string_view prefix) {
             const void* next = std::memchr(lf + 1, '\r', static_cast<std::size_t>(end - lf - 1));
             cr = next ? static_cast<const char*>(next) : end;
         }
+        last = p;
         p = lf + 1;
         ++skipped;
     }
+    if (last && lastLineStart) *lastLineStart = bufferStart_ + static_cast<std::uint64_t>(last - buffer_.data());
     pos_ = bufferStart_ + static_cast<std::uint64_t>(p - buffer_.data());
     return skipped;
 }

@@ -38,7 +38,8 @@ public:
     // Moves past the following lines that begin with prefix and end with LF or CR LF, up
     // to the first that does not; returns how many. A line it is unsure of (one that
     // crosses the buffer, or ends in a CR alone) is left for ReadLine.
-    std::uint64_t SkipLinesStartingWith(std::string_view prefix);
+    // lastLineStart, when given, is set to where the last line skipped started.
+    std::uint64_t SkipLinesStartingWith(std::string_view prefix, std::uint64_t* lastLineStart = nullptr);
 
     // True when no byte is left at the position. Named so because EOF is the C library's macro.
     bool IsEOF() { return !InBuffer() && !Fill(); }
@@ -47,6 +48,8 @@ public:
     void SetPositionB(std::int64_t position);
     // The number of bytes behind the stream now.
     std::uint64_t Length() const { return source_->Size(); }
+    // The bytes the stream reads, for a caller that needs them raw.
+    ByteSource& Source() const { return *source_; }
 
     // Gives the read buffers back while the stream waits between bursts of reading; the
     // source and the position stay, and the next read fills a buffer anew. Views handed

@@ -121,6 +121,8 @@ HttpResponse Gateway::Download(std::string_view rest) {
     if (!file || rest.substr(slash + 1) != file->Name()) return HttpResponse::Text(404, "Not found\n");
     HttpResponse response;
     response.stream = file->Body();
+    // The file published is gone (its drive pulled, or another log in its place).
+    if (!response.stream) return HttpResponse::Text(404, "Not found\n");
     response.headers.emplace_back("Cache-Control", "no-store");
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
     if (file->ForceDownload()) {

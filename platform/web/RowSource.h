@@ -11,11 +11,16 @@ namespace platform {
 // Used on the owning session's thread only.
 class RowSource {
 public:
+    // Hands over one row: its cells (take may move from them) and the bytes it cost to
+    // read, which may be far more than the cells hold. Returns false to stop.
+    using Take = std::function<bool(std::vector<std::string>& cells, std::size_t cost)>;
+
     virtual ~RowSource() = default;
+    // May fall when a read finds that rows are gone (a file cut short since).
     virtual std::size_t RowCount() const = 0;
-    // Hands the cells of each row from `first` on to `take`, in order, until take returns
-    // false or the rows end. take may keep the cells (they are its to move from).
-    virtual void ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>& cells)>& take) = 0;
+    // Hands the cells of each row from `first` on to `take`, in order, at most `columns`
+    // cells a row, until take returns false or the rows end.
+    virtual void ReadRows(std::size_t first, std::size_t columns, const Take& take) = 0;
 };
 
 }  // namespace platform

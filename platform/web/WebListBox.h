@@ -80,8 +80,10 @@ private:
     // Row texts changed: the browser drops what it holds, and gets the rows around the selection.
     void RowsChanged();
     protocol::RowWindow Window() const;
+    // Appends the rows from window.first on, within the window's row and byte budget.
+    void ReadWindow(protocol::RowWindow& window) const;
     // Each row from `first` on, from the source or the held rows, cut to the column count.
-    void ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>&)>& take) const;
+    void ReadRows(std::size_t first, const RowSource::Take& take) const;
 
     ListRows rows_;
     std::unique_ptr<RowSource> source_;  // when set, the rows instead of rows_

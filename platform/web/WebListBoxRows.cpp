@@ -65,19 +65,20 @@ int WebListBox::RowCount() const {
     return static_cast<int>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
 }
 
-void WebListBox::ReadRows(std::size_t first, const std::function<bool(std::vector<std::string>&)>& take) const {
+void WebListBox::ReadRows(std::size_t first, const RowSource::Take& take) const {
     if (source_) {
-        source_->ReadRows(first, [&](std::vector<std::string>& cells) {
+        source_->ReadRows(first, widths_.size(), [&](std::vector<std::string>& cells, std::size_t cost) {
             if (cells.size() > widths_.size()) cells.resize(widths_.size());
-            return take(cells);
+            return take(cells, cost);
         });
         return;
     }
     std::vector<std::string> cells;
     for (std::size_t r = first; r < rows_.size(); ++r) {
         cells.clear();
-        for (std::size_t c = 0; c < rows_.CellCount(r); ++c) cells.emplace_back(rows_.Cell(r, c));
-        if (!take(cells)) return;
+        std::size_t cost = 0;
+        for (std::size_t c = 0; c < rows_.CellCount(r); ++c) cost += cells.emplace_back(rows_.Cell(r, c)).size();
+        if (!take(cells, cost)) return;
     }
 }
 
@@ -87,7 +88,7 @@ std::string WebListBox::Cell(int row, int column) const {
     CheckColumn(column);
     if (!source_) return std::string(rows_.Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
     std::string text;
-    ReadRows(static_cast<std::size_t>(row), [&](std::vector<std::string>& cells) {
+    ReadRows(static_cast<std::size_t>(row), [&](std::vector<std::string>& cells, std::size_t) {
         if (static_cast<std::size_t>(column) < cells.size()) text = std::move(cells[static_cast<std::size_t>(column)]);
         return false;
     });
@@ -96,20 +97,31 @@ std::string WebListBox::Cell(int row, int column) const {
 
 protocol::RowWindow WebListBox::Window() const {
     protocol::RowWindow window;
-    window.count = RowCount();
     window.generation = generation_;
     long long first = windowFirst_;
     if (first < 0) first = listIndex_ < 0 ? 0 : listIndex_ - static_cast<long long>(kWindowRows / 2);
-    first = std::clamp(first, 0LL, std::max(0LL, window.count - 1));
-    window.first = first;
+    // A source may find fewer rows than it counted (a file cut short): then the window is
+    // read again from what is left, and the count that goes out is the new one.
+    for (int pass = 0; pass < 4 && window.cells.empty(); ++pass) {
+        const int count = RowCount();
+        window.first = std::clamp(first, 0LL, std::max(0LL, static_cast<long long>(count) - 1));
+        ReadWindow(window);
+        if (RowCount() == count) break;
+    }
+    window.count = RowCount();
+    return window;
+}
+
+void WebListBox::ReadWindow(protocol::RowWindow& window) const {
+    // The budget counts what the rows cost to read, not only what they keep: a row of a
+    // million empty fields is as dear as a row of a million letters.
     std::uint64_t bytes = 0;
     try {
-        ReadRows(static_cast<std::size_t>(first), [&](std::vector<std::string>& cells) {
-            for (auto& cell : cells) {
-                bytes += cell.size();
-                cell = Shown(std::move(cell));
-            }
-            window.cells.push_back(std::move(cells));
+        ReadRows(static_cast<std::size_t>(window.first), [&](std::vector<std::string>& cells, std::size_t cost) {
+            bytes += cost;
+            for (auto& cell : cells) cell = Shown(std::move(cell));
+            // A copy of just the cells: no vector keeps the capacity of a hostile line.
+            window.cells.emplace_back(std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
             return window.cells.size() < kWindowRows && bytes < kWindowBytes;
         });
     } catch (const RuntimeException&) {
@@ -118,7 +130,6 @@ protocol::RowWindow WebListBox::Window() const {
         if (WebSession* session = WebSession::Current()) session->ReportUnhandled(std::current_exception());
         else throw;
     }
-    return window;
 }
 
 }  // namespace platform

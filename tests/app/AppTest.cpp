@@ -138,12 +138,13 @@ TEST(App, StylesAreBuiltOnceInOrderEvenUnderConcurrentFirstRequests) {
 
 TEST(App, UnhandledErrorsArePrintedAndTheErrorDialogShownWhileOtherSessionsGoOn) {
     brixtest::TempRoot root;
-    std::filesystem::create_directories(root.LogPath());  // a folder where the log should be
     brixtest::Viewer viewer;
+    std::optional<brixtest::UnreadableLog> unreadable(root);
     CaptureStdout();
     auto first = viewer.Open();
     auto second = viewer.Open();
     const std::string out = GetCapturedStdout();
+    unreadable.reset();
     EXPECT_EQ(out, "Unhandled Exception\nUnhandled Exception\n");
     const auto dialogs = brixtest::Commands(first.channel->Messages(), "error");
     ASSERT_EQ(dialogs.size(), 1u);

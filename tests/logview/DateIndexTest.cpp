@@ -80,10 +80,11 @@ TEST(DateIndex, FindBlockReturnsTheFirstRunOfADateOrNone) {
     auto browser = viewer.Open();
     const pgLog& page = browser.page();
     ASSERT_EQ(page.block.size(), 3u);
-    EXPECT_EQ(page.FindBlock("A"), &page.block[0]);
-    EXPECT_EQ(page.FindBlock("B"), &page.block[1]);
-    EXPECT_EQ(page.FindBlock("C"), nullptr);
-    EXPECT_EQ(page.FindBlock(""), nullptr);
+    const auto firstByte = [&](const std::string& date) { return page.FindBlock(date).value().firstByte; };
+    EXPECT_EQ(firstByte("A"), page.block[0].firstByte);
+    EXPECT_EQ(firstByte("B"), page.block[1].firstByte);
+    EXPECT_EQ(page.FindBlock("C"), std::nullopt);
+    EXPECT_EQ(page.FindBlock(""), std::nullopt);
     EXPECT_EQ(pgLog::StripQuotes("\"a\"\"b\" c\""), "ab c");
 }
 

@@ -51,10 +51,19 @@ TEST(DateRows, EveryWindowOfAHugeDateHoldsExactlyItsLinesAndTheStreamKeepsNoBuff
     }
     EXPECT_EQ(page.lbData->Cell(4321, 1), "q4321");
 
-    // The file lost its end since the index pass: those rows come empty, the others stay.
+    // The file lost its end since the index pass: the table ends where the file now ends,
+    // and a window asked for past it gets the last rows there are.
     std::filesystem::resize_file(root.LogPath(), log.find("A,4000,"));
     viewer.harness.Raise(*browser.session, "lbData", "Rows", "3990");
-    const auto window = LastWindow(browser);
+    auto window = LastWindow(browser);
+    EXPECT_EQ(window["count"], 4000);
+    ASSERT_EQ(window["cells"].size(), 10u);
     EXPECT_EQ(window["cells"][9], (nlohmann::json{"3999", "q3999", "x"}));
-    EXPECT_EQ(window["cells"][10], nlohmann::json::array());
+    EXPECT_EQ(page.lbData->RowCount(), 4000);
+    std::filesystem::resize_file(root.LogPath(), log.find("A,3000,"));
+    viewer.harness.Raise(*browser.session, "lbData", "Rows", "3500");
+    window = LastWindow(browser);
+    EXPECT_EQ(window["count"], 3000);
+    EXPECT_EQ(window["first"], 2999);
+    EXPECT_EQ(window["cells"], (nlohmann::json{{"2999", "q2999", "x"}}));
 }

@@ -74,8 +74,8 @@ TEST(LogPageLayout, ControlsHaveTheirDesignSettings) {
 
 TEST(LogPageLayout, AFailingOpenHandlerStillYieldsABuiltPageWithNothingPending) {
     brixtest::TempRoot root;
-    std::filesystem::create_directories(root.LogPath());  // opening it fails
     brixtest::Viewer viewer;
+    brixtest::UnreadableLog unreadable(root);
     auto session = viewer.NewSession();
     testing::internal::CaptureStdout();
     viewer.harness.Within(*session, [&] {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/TestSupport.h"
 #include "logview/LineFields.h"
@@ -230,16 +237,57 @@ TEST(LogPage, ABrowserWaitingForThePageIsToldHowFarTheLogIsRead) {
     EXPECT_TRUE(painted);
 }
 
-// A FIFO (or a device) in the log's place must not hold a worker for good: it is refused
-// as a log that cannot be read, and the page and the server go on.
-TEST(LogPage, AFifoInTheLogsPlaceIsRefusedAsUnreadableAtOnce) {
-    brixtest::TempRoot root;
-    root.MakeDrive();
-    ASSERT_EQ(::mkfifo(root.LogPath().c_str(), 0600), 0);
-    brixtest::Viewer viewer;
-    testing::internal::CaptureStdout();
-    auto browser = viewer.Open();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unhandled Exception\n");
-    EXPECT_EQ(brixtest::Commands(browser.channel->Messages(), "error").size(), 1u);
-    EXPECT_EQ(browser.page().lbDates->RowCount(), 0);
+// Only a regular file of the drive itself is read: whatever else stands in the log's
+// place, a link above all (to the device's secrets, out of the drive, or even within it),
+// is to the user no log at all, is never opened, and nothing is published for download.
+TEST(LogPage, OnlyTheDrivesOwnRegularFileIsRead) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const brixtest::TempRoot&);
+    };
+    const Case cases[] = {
+        {"absolute link out of the drive", [](const brixtest::TempRoot& r) { fs::create_symlink("/etc/passwd", r.LogPath()); }},
+        {"absolute link to a secret", [](const brixtest::TempRoot& r) { fs::create_symlink(r.Path() / "secret", r.LogPath()); }},
+        {"relative link with ..", [](const brixtest::TempRoot& r) { fs::create_symlink("../../secret", r.LogPath()); }},
+        {"chained links",
+         [](const brixtest::TempRoot& r) {
+             fs::create_symlink("../../secret", r.Drive() / "next.csv");
+             fs::create_symlink("next.csv", r.LogPath());
+         }},
+        {"link that stays on the drive",
+         [](const brixtest::TempRoot& r) {
+             std::ofstream(r.Drive() / "today.csv") << "D,X\n1,a\n";
+             fs::create_symlink("today.csv", r.LogPath());
+         }},
+        {"/proc/self/environ", [](const brixtest::TempRoot& r) { fs::create_symlink("/proc/self/environ", r.LogPath()); }},
+        {"/proc/self/maps", [](const brixtest::TempRoot& r) { fs::create_symlink("/proc/self/maps", r.LogPath()); }},
+        {"dangling link", [](const brixtest::TempRoot& r) { fs::create_symlink("nowhere.csv", r.LogPath()); }},
+        // A FIFO must not hold a worker for good: it is never opened.
+        {"FIFO", [](const brixtest::TempRoot& r) { ASSERT_EQ(::mkfifo(r.LogPath().c_str(), 0600), 0); }},
+        {"folder", [](const brixtest::TempRoot& r) { fs::create_directory(r.LogPath()); }},
+        {"socket",
+         [](const brixtest::TempRoot& r) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", r.LogPath().c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         }},
+    };
+    for (const auto& c : cases) {
+        brixtest::TempRoot root;
+        root.MakeDrive();
+        std::ofstream(root.Path() / "secret") << "root:x:0:0:root:/root:/bin/sh\nkey,material\n";
+        c.make(root);
+        brixtest::Viewer viewer;
+        testing::internal::CaptureStdout();
+        auto browser = viewer.Open();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(Messages(browser), std::vector<std::string>{"Cannot find the Log file."}) << c.name;
+        EXPECT_EQ(browser.page().lbDates->RowCount(), 0) << c.name;
+        EXPECT_EQ(browser.page().lbDates->Heading(0), "") << c.name;
+        EXPECT_EQ(viewer.app.webFile.load(), nullptr) << c.name << ": nothing to download";
+    }
 }

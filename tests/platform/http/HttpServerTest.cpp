@@ -131,7 +131,10 @@ TEST(HttpServer, ADownloadIsStreamedWholeOrBrokenOffAndAStalledReaderIsDropped) 
     live.root.MakeDrive();
     const std::uint64_t size = 48ull << 20;  // more than the socket buffers hold, sparse on disk
     std::filesystem::resize_file((std::ofstream(live.root.LogPath()), live.root.LogPath()), size);
-    const auto file = platform::WebFile::Open(platform::FolderItem("/mnt/pen/userdata.csv"), true);
+    // Held open as the page that publishes it holds it.
+    const platform::FolderItem item("/mnt/pen/userdata.csv");
+    const auto held = platform::FileByteSource::OpenIn(item.Parent(), item.Name());
+    const auto file = platform::WebFile::Open(item, held, size);
     const std::string request = "GET " + file->URL() + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
 
     // Whole, in chunks, with its length announced; the connection stays for the next request.
