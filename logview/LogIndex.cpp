@@ -84,10 +84,9 @@ public:
         while (!stream_.IsEOF()) {
             const std::uint64_t lineStart = stream_.PositionB();
             const std::string_view date = ReadDate(stream_, scratch);
-            if (date != date_) {
+            if (date != Date()) {
                 CloseRun();
-                date_.assign(date);
-                sameDate_ = date_ + ",";
+                SetDate(date);
                 runStart_ = lineStart;
             }
             index_.lastLineStart_ = lineStart;
@@ -104,10 +103,16 @@ private:
     void OpenRun(std::uint64_t start, std::uint64_t lines) {
         runStart_ = start;
         runLines_ = lines;
-        date_ = DateAt(stream_, start);  // empty at the end of the log
-        sameDate_ = date_ + ",";
+        SetDate(DateAt(stream_, start));  // empty at the end of the log
         stream_.SetPositionB(static_cast<std::int64_t>(start));
         index_.lastLineStart_ = start;
+    }
+    // The run's date is sameDate_ less its ",": one string, its room reused from line to
+    // line, so a log of a date per line costs no allocation per line.
+    std::string_view Date() const { return std::string_view(sameDate_).substr(0, sameDate_.size() - 1); }
+    void SetDate(std::string_view date) {
+        sameDate_.assign(date);
+        sameDate_ += ',';
     }
     void CloseRun() {
         if (runLines_ > 0) index_.Append(Run{runStart_, runLines_});
@@ -116,8 +121,7 @@ private:
 
     LogIndex& index_;
     platform::TextInputStream& stream_;
-    std::string date_;
-    std::string sameDate_;  // a line that begins so has the run's date
+    std::string sameDate_ = ",";  // the run's date and ",": a line that begins so has that date
     std::uint64_t runStart_ = 0;
     std::uint64_t runLines_ = 0;
 };
@@ -154,8 +158,10 @@ LogIndex::Chunk& LogIndex::LastChunk() {
 
 void LogIndex::Append(Run run) {
     if (chunks_.empty() || chunks_.back()->size() == kChunkRuns) {
-        if (!chunks_.empty()) chunks_.back()->shrink_to_fit();
+        // A log that filled a chunk will likely fill the next: it is made whole at once.
+        const bool more = !chunks_.empty();
         chunks_.push_back(std::make_shared<Chunk>());
+        if (more) chunks_.back()->reserve(kChunkRuns);
         lastChunkOwned_ = true;
     }
     LastChunk().push_back(run);

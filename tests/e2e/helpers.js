@@ -47,13 +47,23 @@ async function waitForPort(port, deadlineMs) {
   throw new Error('the daemon did not listen on port ' + port);
 }
 
-// Starts the daemon in the foreground; resolves once it listens.
-async function startDaemon({ root, port, extraArgs = [] } = {}) {
+// Starts the daemon in the foreground; resolves once it listens. With asNobody (when this
+// runs as root) the daemon runs as user "nobody", from a copy of its binary in the root
+// folder, which is opened to all: so that a file's permissions hold for it as for a real
+// daemon user.
+async function startDaemon({ root, port, extraArgs = [], asNobody = false } = {}) {
   port = port || (await freePort());
   root = root || makeRoot({ log: fs.readFileSync(sampleLog) });
-  const child = spawn(binary, ['--foreground', '--root=' + root, '--port=' + port, ...extraArgs], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  let program = binary;
+  const options = { stdio: ['ignore', 'pipe', 'pipe'] };
+  if (asNobody && process.getuid() === 0) {
+    fs.chmodSync(root, 0o755);
+    program = path.join(root, 'brix-log-viewer');
+    fs.copyFileSync(binary, program);
+    fs.chmodSync(program, 0o755);
+    Object.assign(options, { uid: 65534, gid: 65534 });
+  }
+  const child = spawn(program, ['--foreground', '--root=' + root, '--port=' + port, ...extraArgs], options);
   const daemon = { child, port, root, stdout: '', stderr: '', url: 'http://127.0.0.1:' + port + '/' };
   child.stdout.on('data', (d) => { daemon.stdout += d; });
   child.stderr.on('data', (d) => { daemon.stderr += d; });

@@ -81,10 +81,19 @@ test('Download Log saves the file byte for byte as it was when the page opened',
   }
 });
 
-test('without the drive both messages appear in order; without the file only the second', async () => {
+// A stick can carry a link in the log's place: to the device's own files it is no log.
+function rootWithLinkTo(target) {
+  const root = h.makeRoot({ drive: true });
+  fs.symlinkSync(target, path.join(root, 'mnt', 'pen', 'userdata.csv'));
+  return root;
+}
+
+test('without the drive both messages appear in order; without the file, or a link in its place, only the second', async () => {
   for (const [root, expected] of [
     [h.makeRoot({ drive: false }), ['USB drive not found', 'Cannot find the Log file.']],
     [h.makeRoot({ drive: true }), ['Cannot find the Log file.']],
+    [rootWithLinkTo('/etc/passwd'), ['Cannot find the Log file.']],
+    [rootWithLinkTo('/proc/self/environ'), ['Cannot find the Log file.']],
   ]) {
     const daemon = await h.startDaemon({ root });
     try {
@@ -134,10 +143,10 @@ test('a hostile log is shown as text and runs nothing', async () => {
 });
 
 test('a log that cannot be read shows the error dialog; the report is thanked and the server goes on', async () => {
-  const root = h.makeRoot({ drive: true });
+  const root = h.makeRoot({ log: 'Date,X\nA,1\n' });
   const file = path.join(root, 'mnt', 'pen', 'userdata.csv');
-  fs.mkdirSync(file); // exists, but no file can be read there
-  const daemon = await h.startDaemon({ root });
+  fs.chmodSync(file, 0o000); // the drive's own file, which the daemon's user may not read
+  const daemon = await h.startDaemon({ root, asNobody: true });
   try {
     const page = await h.openViewer(context, daemon);
     const dialog = page.locator('.fw-error');
@@ -155,7 +164,7 @@ test('a log that cannot be read shows the error dialog; the report is thanked an
     assert.match(daemon.stderr, /opened the page/);
 
     // The drive comes back with a log: a new page in the same process works.
-    fs.rmdirSync(file);
+    fs.rmSync(file);
     fs.writeFileSync(file, 'Date,X\nA,1\n');
     const fresh = await h.openViewer(context, daemon);
     await fresh.waitForSelector('[data-name="lbDates"] [aria-selected="true"]');

@@ -67,3 +67,23 @@ TEST(DateRows, EveryWindowOfAHugeDateHoldsExactlyItsLinesAndTheStreamKeepsNoBuff
     EXPECT_EQ(window["first"], 2999);
     EXPECT_EQ(window["cells"], (nlohmann::json{{"2999", "q2999", "x"}}));
 }
+
+// A window is bounded by the bytes its rows cost to read, not only by the cells it keeps:
+// rows of a hundred thousand empty fields fill it as fast as rows of as many letters, and
+// each row holds no more cells than the table has columns.
+TEST(DateRows, AWindowOfHostileLinesIsBoundedByTheBytesRead) {
+    std::string log = "Date,A,B\n";
+    for (int i = 0; i < 40; ++i) log += "A" + std::string(100'000, ',') + "\n";
+    brixtest::TempRoot root;
+    root.WriteLog(log);
+    brixtest::Viewer viewer;
+    auto browser = viewer.Open();
+    const auto window = LastWindow(browser);
+    ASSERT_EQ(window["count"], 40);
+    EXPECT_GE(window["cells"].size(), 1u);
+    EXPECT_LE(window["cells"].size(), 11u) << "1 MiB of 100 kB lines";
+    for (const auto& cells : window["cells"]) {
+        EXPECT_LE(cells.size(), static_cast<std::size_t>(browser.page().lbData->ColumnCount()));
+        for (const auto& cell : cells) EXPECT_EQ(cell, "");
+    }
+}
