@@ -63,17 +63,15 @@ public:
     void Resume(const LogIndex& shorter) {
         index_.headings_ = shorter.headings_;
         index_.headingFields_ = shorter.headingFields_;
-        index_.chunks_ = shorter.chunks_;
-        index_.runCount_ = shorter.runCount_;
-        index_.lastChunkOwned_ = false;
+        index_.runs_ = shorter.runs_;
         {
             std::lock_guard lock(shorter.marksMutex_);
             index_.marks_ = shorter.marks_;
         }
-        Run last = index_.PopRun();
+        Run last = index_.runs_.Pop();
         // The run read on: the last one less its last line, or the one before when that
         // line was all it had (the line read again may carry the earlier run's date).
-        if (--last.lineCount == 0 && index_.runCount_ > 0) last = index_.PopRun();
+        if (--last.lineCount == 0 && index_.runs_.size() > 0) last = index_.runs_.Pop();
         OpenRun(last.firstByte, last.lineCount);
         stream_.SetPositionB(static_cast<std::int64_t>(shorter.lastLineStart_));
     }
@@ -115,7 +113,7 @@ private:
         sameDate_ += ',';
     }
     void CloseRun() {
-        if (runLines_ > 0) index_.Append(Run{runStart_, runLines_});
+        if (runLines_ > 0) index_.runs_.Append(Run{runStart_, runLines_});
         runLines_ = 0;
     }
 
@@ -129,14 +127,14 @@ private:
 std::shared_ptr<const LogIndex> LogIndex::Build(platform::TextInputStream& stream, const LogIndex* grown) {
     auto index = std::make_shared<LogIndex>();
     Pass pass(*index, stream);
-    if (grown && grown->runCount_ > 0) {
+    if (grown && grown->RunCount() > 0) {
         pass.Resume(*grown);
         pass.ReadToEnd();
     } else if (pass.Start()) {
         pass.ReadToEnd();
     }
     index->length_ = stream.PositionB();
-    if (!index->chunks_.empty()) index->chunks_.back()->shrink_to_fit();
+    index->runs_.Seal();
     const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(kTailBytes, index->length_));
     index->tail_ = ReadRaw(stream.Source(), index->length_ - tail, tail);
     return index;
@@ -145,39 +143,6 @@ std::shared_ptr<const LogIndex> LogIndex::Build(platform::TextInputStream& strea
 bool LogIndex::GrewInto(platform::TextInputStream& stream) const {
     if (stream.Length() <= length_) return false;
     return ReadRaw(stream.Source(), length_ - tail_.size(), tail_.size()) == tail_;
-}
-
-LogIndex::Chunk& LogIndex::LastChunk() {
-    if (!lastChunkOwned_) {
-        // Shared with the index this one grew from, which must not change.
-        chunks_.back() = std::make_shared<Chunk>(*chunks_.back());
-        lastChunkOwned_ = true;
-    }
-    return *chunks_.back();
-}
-
-void LogIndex::Append(Run run) {
-    if (chunks_.empty() || chunks_.back()->size() == kChunkRuns) {
-        // A log that filled a chunk will likely fill the next: it is made whole at once.
-        const bool more = !chunks_.empty();
-        chunks_.push_back(std::make_shared<Chunk>());
-        if (more) chunks_.back()->reserve(kChunkRuns);
-        lastChunkOwned_ = true;
-    }
-    LastChunk().push_back(run);
-    ++runCount_;
-}
-
-LogIndex::Run LogIndex::PopRun() {
-    Chunk& chunk = LastChunk();
-    const Run run = chunk.back();
-    chunk.pop_back();
-    --runCount_;
-    if (chunk.empty()) {
-        chunks_.pop_back();
-        lastChunkOwned_ = false;
-    }
-    return run;
 }
 
 std::pair<std::uint64_t, std::uint64_t> LogIndex::NearestMark(std::size_t run, std::uint64_t line) const {
@@ -196,8 +161,7 @@ void LogIndex::NoteMark(std::size_t run, std::uint64_t line, std::uint64_t offse
 }
 
 std::size_t LogIndex::Bytes() const {
-    std::size_t bytes = sizeof(*this) + tail_.capacity() + chunks_.capacity() * sizeof(chunks_[0]);
-    for (const auto& chunk : chunks_) bytes += chunk->capacity() * sizeof(Run);
+    std::size_t bytes = sizeof(*this) + tail_.capacity() + runs_.Bytes();
     for (const auto& heading : headings_) bytes += heading.capacity();
     std::lock_guard lock(marksMutex_);
     for (const auto& [run, marks] : marks_) bytes += marks.capacity() * sizeof(std::uint64_t);

@@ -6,20 +6,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "logview/RunList.h"
 #include "platform/runtime/ByteSource.h"
 #include "platform/runtime/TextInputStream.h"
 
 // The index of one log as it stood at one length: its heading's fields and, for every run
 // of consecutive lines with the same date, where the run starts and how many lines it has.
-// A run costs 16 bytes whatever its date's length: dates are read from the log when they
+// A run costs 8 bytes whatever its date's length: dates are read from the log when they
 // are shown. Immutable once built, so every page that opens the same log shares one;
 // only the places noted inside long runs (Marks) are added to as pages read them.
 class LogIndex {
 public:
-    struct Run {
-        std::uint64_t firstByte;
-        std::uint64_t lineCount;
-    };
+    using Run = RunList::Run;
 
     // One pass over the stream from byte 0 to its end. With `grown`, an index of the same
     // log when it was shorter, whose last bytes the stream still holds: the pass carries on
@@ -35,10 +33,10 @@ public:
     const std::vector<std::string>& Headings() const { return headings_; }
     // How many fields the heading had in all.
     std::size_t HeadingFieldCount() const { return headingFields_; }
-    std::size_t RunCount() const { return runCount_; }
-    Run RunAt(std::size_t run) const { return chunks_[run / kChunkRuns]->at(run % kChunkRuns); }
+    std::size_t RunCount() const { return runs_.size(); }
+    Run RunAt(std::size_t run) const { return runs_.At(run); }
     // One past the run's last byte: the next run's first byte, or the indexed length.
-    std::uint64_t RunEnd(std::size_t run) const { return run + 1 < runCount_ ? RunAt(run + 1).firstByte : length_; }
+    std::uint64_t RunEnd(std::size_t run) const { return run + 1 < RunCount() ? RunAt(run + 1).firstByte : length_; }
     // The bytes of the log that the index covers.
     std::uint64_t Length() const { return length_; }
 
@@ -54,21 +52,12 @@ public:
     std::size_t Bytes() const;
 
 private:
-    static constexpr std::size_t kChunkRuns = 1 << 16;  // 1 MiB of runs
-    using Chunk = std::vector<Run>;
     class Pass;
-
-    void Append(Run run);
-    Run PopRun();
-    // The last chunk, copied first if it is shared with the index this one grew from.
-    Chunk& LastChunk();
 
     std::vector<std::string> headings_;
     std::size_t headingFields_ = 0;
-    // Full chunks never change, so an index of the grown log shares them with this one.
-    std::vector<std::shared_ptr<Chunk>> chunks_;
-    std::size_t runCount_ = 0;
-    bool lastChunkOwned_ = true;
+    // An index of this log grown shares all but the last chunk of these.
+    RunList runs_;
     std::uint64_t length_ = 0;
     std::uint64_t lastLineStart_ = 0;  // where the last line read started: a grown log is read on from there
     std::string tail_;                 // the last bytes indexed, to know the same log when it has grown

@@ -2,17 +2,12 @@
 #include "logview/DateRows.h"
 #include "logview/LogAccess.h"
 #include "logview/pgLog.h"
+#include "platform/runtime/TextCut.h"
 
 namespace {
 // A screen reader names the table after its date; a hostile date of a megabyte is cut.
 constexpr std::size_t kLongestName = 256;
 
-std::string Cut(std::string text, std::size_t most) {
-    if (text.size() <= most) return text;
-    while (most > 0 && (static_cast<unsigned char>(text[most]) & 0xC0) == 0x80) --most;  // not mid-character
-    text.resize(most);
-    return text;
-}
 }  // namespace
 
 void pgLog::Event_Open() {
@@ -47,7 +42,7 @@ void pgLog::lbDates_SelectionChanged(platform::WebListBox& /*sender*/) {
         return;
     }
     const dateBlock b = block.at(static_cast<std::size_t>(row));
-    lbData->SetAccessibleName(Cut(b.logDate, kLongestName));
+    lbData->SetAccessibleName(platform::CutText(b.logDate, kLongestName));
     // Up to the next run's first byte, so that a one-byte last line (a bare LF) is shown.
     const auto end = static_cast<std::uint64_t>(block.EndOf(static_cast<std::size_t>(row)));
     // The rows are read from the log when the table sends them, by seeking into the run.

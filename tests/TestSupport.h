@@ -71,6 +71,15 @@ private:
     int previous_;
 };
 
+// How many descriptors of this process read the file at path.
+inline int OpenDescriptorsOf(const fs::path& path) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec))
+        if (fs::read_symlink(fd.path(), ec) == path) ++count;
+    return count;
+}
+
 // An application, its harness, and the browsers' sessions.
 struct Viewer {
     App app;

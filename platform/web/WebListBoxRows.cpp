@@ -5,6 +5,7 @@
 
 #include "platform/protocol/PropertyWriter.h"
 #include "platform/runtime/RuntimeException.h"
+#include "platform/runtime/TextCut.h"
 #include "platform/web/WebListBox.h"
 #include "platform/web/WebSession.h"
 
@@ -18,13 +19,7 @@ constexpr std::uint64_t kWindowBytes = 1 << 20;
 // must not make a message of hundreds of megabytes.
 constexpr std::size_t kCellBytes = 64 * 1024;
 
-std::string Shown(std::string cell) {
-    if (cell.size() <= kCellBytes) return cell;
-    std::size_t cut = kCellBytes;
-    while (cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80) --cut;  // not mid-character
-    cell.resize(cut);
-    return cell;
-}
+std::string Shown(std::string cell) { return CutText(std::move(cell), kCellBytes); }
 
 }  // namespace
 

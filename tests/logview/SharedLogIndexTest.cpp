@@ -33,14 +33,6 @@ std::vector<std::string> Dates(const pgLog& page) {
     return dates;
 }
 
-// The descriptors of this process that read the file at path.
-int OpenDescriptorsOf(const std::filesystem::path& path) {
-    int count = 0;
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec))
-        if (std::filesystem::read_symlink(fd.path(), ec) == path) ++count;
-    return count;
-}
 
 }  // namespace
 
@@ -67,7 +59,7 @@ TEST(SharedLogIndex, PagesOfOneLogShareOneIndexFreedWithTheLastOfThem) {
         EXPECT_EQ(Dates(first.page()), (std::vector<std::string>{"1", "2"})) << "a page keeps the log it opened";
     }
     EXPECT_TRUE(shared.expired());
-    EXPECT_EQ(OpenDescriptorsOf(root.LogPath()), 0);
+    EXPECT_EQ(brixtest::OpenDescriptorsOf(root.LogPath()), 0);
 }
 
 // A log that has only grown is read on from its last line, and the index is the one a

@@ -23,14 +23,6 @@ Download Fetch(brixtest::Viewer& viewer, const std::string& url) {
     return got;
 }
 
-// The descriptors of this process that read the file at path.
-int OpenDescriptorsOf(const std::filesystem::path& path) {
-    int count = 0;
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec))
-        if (std::filesystem::read_symlink(fd.path(), ec) == path) ++count;
-    return count;
-}
 
 }  // namespace
 
@@ -73,11 +65,11 @@ TEST(WebFile, ADownloadGivesTheBytesOfItsPublishingOrBreaksOff) {
         EXPECT_EQ(got.complete, c.whileHeld.complete) << c.name;
 
         held.reset();
-        EXPECT_EQ(OpenDescriptorsOf(root.LogPath()), 0) << c.name << ": nothing is kept open on the drive";
+        EXPECT_EQ(brixtest::OpenDescriptorsOf(root.LogPath()), 0) << c.name << ": nothing is kept open on the drive";
         const Download later = Fetch(viewer, file->URL());
         EXPECT_EQ(later.status, c.afterwards.status) << c.name;
         EXPECT_EQ(later.bytes, c.afterwards.bytes) << c.name;
-        EXPECT_EQ(OpenDescriptorsOf(root.LogPath()), 0) << c.name << ": nor after a download";
+        EXPECT_EQ(brixtest::OpenDescriptorsOf(root.LogPath()), 0) << c.name << ": nor after a download";
     }
 }
 
