@@ -68,7 +68,7 @@ public:
     UnreadableLog& operator=(const UnreadableLog&) = delete;
 
 private:
-    int previous_;
+    int previous_ = 0;
 };
 
 // How many descriptors of this process read the file at path.

@@ -139,7 +139,7 @@ TEST(App, StylesAreBuiltOnceInOrderEvenUnderConcurrentFirstRequests) {
 TEST(App, UnhandledErrorsArePrintedAndTheErrorDialogShownWhileOtherSessionsGoOn) {
     brixtest::TempRoot root;
     brixtest::Viewer viewer;
-    std::optional<brixtest::UnreadableLog> unreadable(root);
+    auto unreadable = std::make_unique<brixtest::UnreadableLog>(root);
     CaptureStdout();
     auto first = viewer.Open();
     auto second = viewer.Open();
