@@ -94,6 +94,7 @@ private:
     const ServerSettings& settings_;
     std::shared_ptr<ChannelListener> listener_;
     std::deque<std::string> queue_;
+    std::size_t queuedBytes_ = 0;  // of queue_
     bool closing_ = false;
     bool finished_ = false;
 };

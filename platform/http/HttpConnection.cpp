@@ -100,6 +100,7 @@ void HttpConnection<Stream>::Write(HttpResponse response, bool keepAlive, bool h
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
     message->set(bhttp::field::server, settings_.serverName);
+    message->set("Referrer-Policy", settings_.referrerPolicy);
     message->set(bhttp::field::content_type, response.contentType);
     for (const auto& [name, value] : response.headers) message->insert(name, value);
     message->keep_alive(keepAlive);

@@ -82,10 +82,14 @@ public:
 // The server's name on the wire and its limits.
 struct ServerSettings {
     std::string serverName = "server";         // the Server header of every response
+    // The Referrer-Policy of every response: the page's addresses (a session's cookie
+    // address among them) never leave in a Referer header.
+    std::string referrerPolicy = "no-referrer";
     std::size_t headerLimit = 64 * 1024;       // room for the many cookies of 4 KiB a browser may hold
     std::size_t bodyLimit = 64 * 1024;
     std::size_t messageLimit = 256 * 1024;     // one WebSocket message from a browser
     std::size_t writeQueueLimit = 256;         // messages waiting for a slow browser
+    std::size_t writeQueueBytes = 8 << 20;     // and their bytes: past either, the browser is cut off
     int readTimeoutSeconds = 30;               // each HTTP read, including keep-alive idle
     int channelIdleSeconds = 10;               // a silent channel is pinged after this, closed after twice
     int stallTimeoutSeconds = 60;              // a download whose reader takes nothing for this long ends

@@ -32,7 +32,10 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
     deflate.msg_size_threshold = 256;
     ws_.set_option(deflate);
     ws_.set_option(websocket::stream_base::decorator(
-        [name = settings_.serverName](websocket::response_type& response) { response.set(bhttp::field::server, name); }));
+        [name = settings_.serverName, policy = settings_.referrerPolicy](websocket::response_type& response) {
+            response.set(bhttp::field::server, name);
+            response.set("Referrer-Policy", policy);
+        }));
     auto shared = std::make_shared<BeastRequest>(std::move(request));
     ws_.async_accept(*shared, [self = this->shared_from_this(), shared](beast::error_code ec) {
         if (ec) return;
@@ -62,10 +65,13 @@ template <class Stream>
 void WebSocketConnection<Stream>::Send(std::string message) {
     net::post(ws_.get_executor(), [self = this->shared_from_this(), message = std::move(message)]() mutable {
         if (self->closing_ || self->finished_) return;
-        if (self->queue_.size() >= self->settings_.writeQueueLimit) {
-            // A browser that does not read is dropped rather than buffered without end.
-            return self->Close();
+        if (self->queue_.size() >= self->settings_.writeQueueLimit ||
+            self->queuedBytes_ + message.size() > self->settings_.writeQueueBytes) {
+            // A browser that does not read is dropped rather than buffered without end, at
+            // once: a polite close would wait behind the writes it does not take.
+            return self->Finish();
         }
+        self->queuedBytes_ += message.size();
         self->queue_.push_back(std::move(message));
         if (self->queue_.size() == 1) self->WriteNext();
     });
@@ -76,6 +82,7 @@ void WebSocketConnection<Stream>::WriteNext() {
     ws_.text(true);
     ws_.async_write(net::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec) return self->Finish();
+        self->queuedBytes_ -= self->queue_.front().size();
         self->queue_.pop_front();
         if (!self->queue_.empty()) self->WriteNext();
     });
@@ -95,6 +102,7 @@ void WebSocketConnection<Stream>::Finish() {
     if (finished_) return;
     finished_ = true;
     queue_.clear();
+    queuedBytes_ = 0;
     if (listener_) {
         listener_->OnClose();
         listener_.reset();

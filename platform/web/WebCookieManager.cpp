@@ -44,7 +44,8 @@ std::string WebCookieManager::Value(std::string_view name) const {
 
 void WebCookieManager::Set(const std::string& name, const std::string& value, const Date& expiration,
                            const std::string& domain, const std::string& path, bool secure, bool httpOnly) {
-    std::string pair = http::EncodeCookieName(name) + "=" + http::EncodeCookieValue(value);
+    std::string encodedName = http::EncodeCookieName(name);
+    std::string pair = encodedName + "=" + http::EncodeCookieValue(value);
     // Browsers drop a cookie past this size; one that reached them anyway would make every
     // later request of theirs too large. Such a cookie is not set at all.
     if (pair.size() > kMaxCookieBytes) return;
@@ -57,16 +58,23 @@ void WebCookieManager::Set(const std::string& name, const std::string& value, co
     header += "; SameSite=Lax";
     {
         std::lock_guard lock(pendingMutex_);
+        // An older value of this cookie that the browser has not fetched is superseded: it
+        // leaves its batch, and a batch left empty goes (its fetch then sets nothing).
+        for (auto batch = pending_.begin(); batch != pending_.end();) {
+            std::erase_if(batch->second, [&](const auto& entry) { return entry.first == encodedName; });
+            batch = batch->second.empty() && batch->first != openToken_ ? pending_.erase(batch) : std::next(batch);
+        }
         // Joins the batch whose address has not gone to the browser yet; once it has, the
         // browser may fetch it at any moment, so a later cookie starts a batch of its own.
         const auto open = pending_.find(openToken_);
         if (open != pending_.end() && openFlush_ == session_.Flushes()) {
-            open->second.push_back(std::move(header));
+            open->second.emplace_back(std::move(encodedName), std::move(header));
             return;
         }
+        if (open != pending_.end() && open->second.empty()) pending_.erase(open);
         openToken_ = session::RandomToken();
         openFlush_ = session_.Flushes();
-        pending_[openToken_].push_back(std::move(header));
+        pending_[openToken_].emplace_back(std::move(encodedName), std::move(header));
     }
     session_.QueueCommand({protocol::CommandType::Cookie, {"/_cookie?s=" + session_.Identifier() + "&t=" + openToken_}});
 }
@@ -75,7 +83,8 @@ std::vector<std::string> WebCookieManager::TakeHeaders(const std::string& token)
     std::lock_guard lock(pendingMutex_);
     const auto found = pending_.find(token);
     if (found == pending_.end()) return {};
-    std::vector<std::string> headers = std::move(found->second);
+    std::vector<std::string> headers;
+    for (auto& entry : found->second) headers.push_back(std::move(entry.second));
     pending_.erase(found);
     return headers;
 }

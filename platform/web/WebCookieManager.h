@@ -39,7 +39,10 @@ private:
     WebSession& session_;
     std::map<std::string, std::string, std::less<>> values_;  // decoded name -> decoded value
     std::mutex pendingMutex_;  // guards pending_; leaf lock, shared with the HTTP threads
-    std::map<std::string, std::vector<std::string>> pending_;  // token -> Set-Cookie values
+    // token -> (encoded name, Set-Cookie value): a name stands in one batch at most, with
+    // its newest value, so a browser that never fetches them holds one header per cookie
+    // name, however often the cookies are set.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> pending_;
     // The token whose address is queued for the browser and not sent yet, and the send it waits for.
     std::string openToken_;
     std::uint64_t openFlush_ = 0;

@@ -12,7 +12,10 @@
 #include <thread>
 #include <tuple>
 
+#include <random>
+
 #include "tests/TestSupport.h"
+#include "platform/protocol/Inbound.h"
 #include "platform/http/HttpServer.h"
 #include "platform/web/Gateway.h"
 #include "platform/web/WebFile.h"
@@ -24,7 +27,7 @@ struct LiveServer {
     brixtest::TempRoot root;
     brixtest::Viewer viewer;
     platform::Gateway gateway{viewer.app};
-    platform::http::HttpServer server{gateway, Limits()};
+    platform::http::HttpServer server;
     std::thread thread;
 
     static platform::http::ServerSettings Limits() {
@@ -34,7 +37,7 @@ struct LiveServer {
         limits.channelIdleSeconds = 1;
         return limits;
     }
-    LiveServer() {
+    explicit LiveServer(const platform::http::ServerSettings& limits = Limits()) : server(gateway, limits) {
         server.Bind(0);
         server.Listen();
         thread = std::thread([this] { server.Run(1); });
@@ -111,6 +114,7 @@ TEST(HttpServer, RefusesOversizedHeadersForeignChannelsAndOtherMethods) {
         SendAll(fd, c.request);
         const std::string answer = Receive(fd, 3000);
         EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.request.substr(0, 60) << " -> " << answer.substr(0, 80);
+        EXPECT_NE(answer.find("\r\nReferrer-Policy: no-referrer\r\n"), std::string::npos) << "every answer says it";
         ::close(fd);
     }
 }
@@ -201,6 +205,7 @@ TEST(HttpServer, ChannelMessagesAreCompressedWhenTheBrowserOffersIt) {
         ASSERT_NE(end, std::string::npos) << got.substr(0, 80);
         const std::string head = got.substr(0, end);
         EXPECT_EQ(head.rfind("HTTP/1.1 101", 0), 0u);
+        EXPECT_NE(head.find("\r\nReferrer-Policy: no-referrer"), std::string::npos) << head;
         EXPECT_EQ(head.find("permessage-deflate") != std::string::npos, offer) << head;
         if (offer) {
             EXPECT_NE(head.find("client_max_window_bits=12"), std::string::npos) << head;
@@ -268,4 +273,57 @@ TEST(HttpServer, ListensOnOneAddressWhenGivenOne) {
     EXPECT_THROW(everywhere.Bind(one.BoundPort()), std::runtime_error);
     platform::http::HttpServer unknown{gateway};
     EXPECT_THROW(unknown.Bind(0, "device.local"), std::runtime_error);
+}
+
+namespace {
+
+// A client's WebSocket frame: text, final, masked (with a zero key, so the bytes stand as they are).
+std::string ClientFrame(const std::string& text) {
+    std::string frame = "\x81";
+    if (text.size() < 126) {
+        frame += static_cast<char>(0x80 | text.size());
+    } else {
+        frame += static_cast<char>(0x80 | 126);
+        frame += static_cast<char>(text.size() >> 8);
+        frame += static_cast<char>(text.size() & 0xFF);
+    }
+    return frame + std::string(4, '\0') + text;
+}
+
+}  // namespace
+
+// A browser that asks for rows and never reads them is cut off once what waits for it passes
+// the byte cap, long before the count cap: its waiting rows cannot take the device's memory.
+TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
+    auto limits = LiveServer::Limits();
+    limits.channelIdleSeconds = 60;  // so that only the cap can close it here
+    limits.writeQueueBytes = 2 << 20;
+    LiveServer live(limits);
+    std::string log = "D,A,B\n";
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        std::string cell(2000, ' ');
+        for (char& c : cell) c = static_cast<char>('a' + random() % 26);
+        log += "1," + cell + "," + std::to_string(i) + "\n";
+    }
+    live.root.WriteLog(log);
+    const auto session = live.viewer.NewSession();
+    const int fd = live.Connect();
+    const int small = 4096;  // the little this client takes, the kernel holds for it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    SendAll(fd, "GET /_ws?s=" + session->Identifier() +
+                    " HTTP/1.1\r\nHost: localhost\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    platform::WebControl* table = nullptr;
+    for (int i = 0; i < 500 && !table; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (session->CurrentPage()) table = platform::testing::TestHarness::Find(*session, "lbData");
+    }
+    ASSERT_TRUE(table);
+    for (int i = 0; i < 40; ++i)
+        SendAll(fd, ClientFrame(platform::protocol::EventMessage(table->ControlID(), "Rows", std::to_string(i * 60))));
+    // The server lets go of the channel (its session sees it closed) without a byte read here.
+    for (int i = 0; i < 1000 && !session->IdleSince(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(session->IdleSince()) << "40 windows of about 600 kB wait for a client that reads nothing";
+    ::close(fd);
 }

@@ -74,10 +74,12 @@ struct Handshake {
     std::string error, protocol, cipher, commonName, answer;
 };
 
-Handshake Connect(std::uint16_t port, int lowest, int highest) {
+// clientCiphers, when given, are the TLS 1.2 suites the client offers, in its order.
+Handshake Connect(std::uint16_t port, int lowest, int highest, const char* clientCiphers = nullptr) {
     net::io_context io;
     ssl::context context(ssl::context::tls_client);
     SSL_CTX_set_security_level(context.native_handle(), 0);  // so that the client really offers old versions
+    if (clientCiphers) SSL_CTX_set_cipher_list(context.native_handle(), clientCiphers);
     SSL_CTX_set_min_proto_version(context.native_handle(), lowest);
     SSL_CTX_set_max_proto_version(context.native_handle(), highest);
     ssl::stream<net::ip::tcp::socket> stream(io, context);
@@ -126,6 +128,14 @@ TEST(Tls, TwelveAndThirteenAreServedWithForwardSecretAeadSuitesAndOlderVersionsR
         EXPECT_NE(Connect(port, version, version).error.find("alert protocol version"), std::string::npos) << version;
     }
     EXPECT_EQ(Connect(port, TLS1_1_VERSION, TLS1_3_VERSION).protocol, "TLSv1.3") << "a client offering more gets the best";
+
+    // The server's order decides, not the client's: a client that puts ChaCha20 first still
+    // gets the server's first choice, AES-128-GCM.
+    const Handshake ordered = Connect(port, TLS1_2_VERSION, TLS1_2_VERSION,
+                                      "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+                                      "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256");
+    ASSERT_EQ(ordered.error, "");
+    EXPECT_NE(ordered.cipher.find("AES128-GCM"), std::string::npos) << ordered.cipher;
 }
 
 TEST(Tls, ANewPairIsTakenOnReloadAndABadOneLeavesTheOldInUse) {

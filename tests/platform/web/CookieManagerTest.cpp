@@ -82,3 +82,31 @@ TEST(CookieManager, ACookieTooBigForABrowserIsNotSet) {
     // The column boxes' own cookies follow; none is for the oversized name.
     for (const auto& fetch : fetches) EXPECT_EQ(fetch[0].find(over), std::string::npos);
 }
+
+// A browser that sets a cookie again and again and never fetches them holds one header per
+// cookie name: the newest. Addresses sent before it give nothing, so no fetch, however late,
+// can set an older value over a newer one.
+TEST(CookieManager, UnfetchedBatchesKeepOnlyTheNewestValueOfEachCookie) {
+    brixtest::TempRoot root;
+    brixtest::Viewer viewer;
+    auto session = viewer.NewSession();
+    auto& cookies = session->Cookies();
+    const auto channel = viewer.harness.Connect(*session);
+    channel->TakeMessages();
+    for (int i = 0; i < 1000; ++i) {
+        viewer.harness.Within(*session, [&] {
+            cookies.Set("ColA", i % 2 ? "0" : "*", platform::Date(1800000000.0), "", "", false, false);
+            if (i == 999) cookies.Set("ColB", "0", platform::Date(1800000000.0), "", "", false, false);
+            session->Flush();
+        });
+    }
+    const auto fetches = brixtest::Commands(channel->TakeMessages(), "cookie");
+    ASSERT_EQ(fetches.size(), 1000u);
+    std::vector<std::string> delivered;
+    for (const auto& fetch : fetches) {
+        const std::string token = fetch[0].substr(fetch[0].rfind('=') + 1);
+        for (auto& header : SetCookieHeaders(viewer.harness.Get("/_cookie", {{"s", session->Identifier()}, {"t", token}})))
+            delivered.push_back(header.substr(0, header.find(';')));
+    }
+    EXPECT_EQ(delivered, (std::vector<std::string>{"ColA=0", "ColB=0"}));
+}
