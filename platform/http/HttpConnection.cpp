@@ -14,6 +14,16 @@ constexpr std::uint64_t kFileBurst = 16 << 20;
 template <class Stream>
 constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
+// The peer's address as text; an IPv4 peer of a dual-stack listener as plain IPv4.
+std::string ClientAddress(const tcp::socket& socket) {
+    beast::error_code ec;
+    auto address = socket.remote_endpoint(ec).address();
+    if (ec) return {};
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+    return address.to_string();
+}
+
 template <class Stream>
 Stream MakeStream(tcp::socket socket, ssl::context* tls) {
     if constexpr (kTls<Stream>) return Stream(std::move(socket), *tls);
@@ -87,7 +97,9 @@ void HttpConnection<Stream>::OnRead(beast::error_code ec) {
     }
     HttpResponse response;
     try {
-        response = handler_.Handle(ToHttpRequest(request));
+        HttpRequest ours = ToHttpRequest(request);
+        ours.clientAddress = ClientAddress(Tcp().socket());
+        response = handler_.Handle(ours);
     } catch (const std::exception&) {
         response = HttpResponse::Text(500, "Internal error\n");
     }

@@ -17,6 +17,7 @@ struct HttpRequest {
     std::map<std::string, std::string> query;    // decoded query parameters
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
+    std::string clientAddress;                   // the peer's IP address, IPv4 as such ("127.0.0.2")
 
     std::string Header(const std::string& lowerCaseName) const {
         const auto found = headers.find(lowerCaseName);

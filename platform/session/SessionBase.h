@@ -22,6 +22,9 @@ public:
     SessionBase& operator=(const SessionBase&) = delete;
 
     const std::string& Identifier() const { return identifier_; }
+    // The address of the browser that asked for the session; set before it is registered.
+    const std::string& ClientAddress() const { return clientAddress_; }
+    void SetClientAddress(std::string address) { clientAddress_ = std::move(address); }
 
     // Runs task on this session's queue with the session as the current session.
     void Post(std::function<void()> task);
@@ -45,6 +48,7 @@ public:
 
 private:
     std::string identifier_;
+    std::string clientAddress_;
     std::shared_ptr<SerialQueue> queue_;
     WorkerPool& longPool_;
     std::atomic<int> attached_{0};

@@ -6,8 +6,9 @@
 
 namespace platform::session {
 
-SessionRegistry::SessionRegistry(std::size_t capacity, Clock::duration grace, Clock::duration unattachedGrace)
-    : capacity_(capacity), grace_(grace), unattachedGrace_(unattachedGrace) {}
+SessionRegistry::SessionRegistry(std::size_t capacity, Clock::duration grace, Clock::duration unattachedGrace,
+                                 std::size_t perAddress)
+    : capacity_(capacity), grace_(grace), unattachedGrace_(unattachedGrace), perAddress_(perAddress) {}
 
 SessionRegistry::~SessionRegistry() {
     {
@@ -21,27 +22,45 @@ SessionRegistry::~SessionRegistry() {
 bool SessionRegistry::Add(std::shared_ptr<SessionBase> session) {
     if (Count() >= capacity_) Sweep();
     std::vector<std::shared_ptr<SessionBase>> ended;  // released after the lock
+    bool added = false;
     {
         std::lock_guard lock(mutex_);
+        const std::string& address = session->ClientAddress();
+        // One address (a script opening start pages by the hundred) makes room among its
+        // own sessions and never takes the others'.
+        if (perAddress_ > 0)
+            while (CountOf(address) >= perAddress_)
+                if (!EndOneIdle(ended, address, true)) break;
         // A burst of start pages that never run must not keep a real browser out.
         while (sessions_.size() >= capacity_)
-            if (!EndOneIdle(ended)) break;
-        if (sessions_.size() >= capacity_) return false;
-        sessions_.emplace(session->Identifier(), std::move(session));
+            if (!EndOneIdle(ended, address, false)) break;
+        added = sessions_.size() < capacity_ && (perAddress_ == 0 || CountOf(address) < perAddress_);
+        if (added) sessions_.emplace(session->Identifier(), std::move(session));
     }
     Release(ended);
-    return true;
+    return added;
 }
 
-bool SessionRegistry::EndOneIdle(std::vector<std::shared_ptr<SessionBase>>& ended) {
+std::size_t SessionRegistry::CountOf(const std::string& address) const {
+    std::size_t count = 0;
+    for (const auto& [id, session] : sessions_) count += session->ClientAddress() == address;
+    return count;
+}
+
+bool SessionRegistry::EndOneIdle(std::vector<std::shared_ptr<SessionBase>>& ended, const std::string& address,
+                                 bool onlyThere) {
     auto chosen = sessions_.end();
     std::optional<Clock::time_point> chosenSince;
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const auto since = it->second->IdleSince();
         if (!since) continue;
-        const bool better = chosen == sessions_.end() ||
-                            (!it->second->EverAttached() && chosen->second->EverAttached()) ||
-                            (it->second->EverAttached() == chosen->second->EverAttached() && *since < *chosenSince);
+        const bool mine = it->second->ClientAddress() == address;
+        if (onlyThere && !mine) continue;
+        const bool chosenMine = chosen != sessions_.end() && chosen->second->ClientAddress() == address;
+        const bool better = chosen == sessions_.end() || (mine && !chosenMine) ||
+                            (mine == chosenMine && !it->second->EverAttached() && chosen->second->EverAttached()) ||
+                            (mine == chosenMine && it->second->EverAttached() == chosen->second->EverAttached() &&
+                             *since < *chosenSince);
         if (better) {
             chosen = it;
             chosenSince = since;

@@ -60,6 +60,7 @@ http::HttpResponse TestHarness::Get(const std::string& path, const std::map<std:
     request.path = path;
     request.query = query;
     request.headers = headers;
+    request.clientAddress = clientAddress;
     request.headers.emplace("host", "localhost");  // as a browser on the device would send; unless given
     return gateway_->Handle(request);
 }

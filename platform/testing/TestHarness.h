@@ -41,10 +41,13 @@ class TestHarness {
 public:
     explicit TestHarness(WebApplication& app) : TestHarness(app, Settings(4, 200)) {}
     TestHarness(WebApplication& app, WebApplication::ServiceSettings settings);
-    static WebApplication::ServiceSettings Settings(unsigned workerThreads, std::size_t capacity) {
+    // No share per address unless a test asks for one: in process, every browser is one.
+    static WebApplication::ServiceSettings Settings(unsigned workerThreads, std::size_t capacity,
+                                                    std::size_t perAddress = 0) {
         WebApplication::ServiceSettings settings;
         settings.workerThreads = workerThreads;
         settings.sessionCapacity = capacity;
+        settings.sessionsPerAddress = perAddress;
         return settings;
     }
     ~TestHarness();
@@ -77,6 +80,9 @@ public:
 
     // The control of that name in the session's current page (depth first), or null.
     static WebControl* Find(WebSession& session, const std::string& name);
+
+    // The address the harness's requests come from.
+    std::string clientAddress = "127.0.0.1";
 
     // The HTTP side, for start pages, files and cookie deliveries.
     http::HttpResponse Get(const std::string& path, const std::map<std::string, std::string>& query = {},

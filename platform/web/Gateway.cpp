@@ -83,6 +83,7 @@ HttpResponse Gateway::Handle(const HttpRequest& request) {
 
 HttpResponse Gateway::StartSession(const HttpRequest& request) {
     auto session = application_._CreateNewSession(request, session::RandomToken());
+    if (session) session->SetClientAddress(request.clientAddress);
     if (!session || !application_.Sessions().Add(session)) return Html(503, BusyPage());
     return Html(200, StartPage(application_, *session));
 }

@@ -16,6 +16,16 @@ int ParsePort(const std::string& option, const std::string& value) {
     return port;
 }
 
+// A count from 1 to 10,000.
+int ParseCount(const std::string& option, const std::string& value) {
+    int count = 0;
+    const auto* end = value.data() + value.size();
+    const auto [rest, ec] = std::from_chars(value.data(), end, count);
+    if (value.empty() || ec != std::errc() || rest != end || count < 1 || count > 10000)
+        throw OptionError("invalid number in " + option + " (a number from 1 to 10000 is needed)");
+    return count;
+}
+
 // An IPv4 or IPv6 literal; IPv6 may come in brackets, as in an address bar.
 std::string ParseAddress(const std::string& option, std::string value) {
     if (value.size() > 2 && value.front() == '[' && value.back() == ']') value = value.substr(1, value.size() - 2);
@@ -48,6 +58,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
             options.hostnames.push_back(value);
         } else if (name == "foreground" && !hasValue) {
             options.foreground = true;
+        } else if (name == "sessions-per-address" && hasValue) {
+            options.sessionsPerAddress = ParseCount(argument, value);
         } else if (name == "address" && hasValue) {
             options.address = ParseAddress(argument, value);
         } else if (name == "help" && !hasValue) {
@@ -65,7 +77,7 @@ std::string ServerOptions::Usage(const std::string& program, int port, int secur
                                  const std::string& certificateFolder) {
     return "Usage: " + program +
            " [--port=N] [--secureport=N] [--address=IP] [--hostname=NAME]... [--foreground]\n"
-           "       [--root=DIR] [--help] [--version]\n"
+           "       [--sessions-per-address=N] [--root=DIR] [--help] [--version]\n"
            "  --port=N        serve HTTP on port N (default " + std::to_string(port) + ")\n"
            "  --secureport=N  port of the TLS listener (default " + std::to_string(securePort) +
            "), opened only when a certificate\n"
@@ -73,6 +85,9 @@ std::string ServerOptions::Usage(const std::string& program, int port, int secur
            "  --address=IP    listen on this address only (default: every address of the device)\n"
            "  --hostname=NAME also answer to this name (repeatable); the device always answers to\n"
            "                  its addresses, localhost, its host name and that name with .local\n"
+           "  --sessions-per-address=N\n"
+           "                  sessions one client address may hold (default 32; behind a reverse\n"
+           "                  proxy every browser is one address)\n"
            "  --foreground    stay attached to the terminal (for service managers and tests)\n"
            "  --root=DIR      read absolute paths under DIR instead of / (demo, tests)\n"
            "  --help          show this text\n"

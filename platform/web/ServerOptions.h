@@ -16,6 +16,7 @@ struct ServerOptions {
     bool version = false;           // --version
     std::string address;            // --address=IP: listen on this address only (IPv4 or IPv6)
     std::vector<std::string> hostnames;  // --hostname=NAME, repeatable: more names the device answers to
+    std::optional<int> sessionsPerAddress;  // --sessions-per-address=N
     std::vector<std::string> arguments;  // what is not an option, for the Open event
 
     // Throws OptionError naming the offending argument.

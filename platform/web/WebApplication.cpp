@@ -57,7 +57,8 @@ void WebApplication::StartServices(const ServiceSettings& settings) {
     StyleSheet();  // before the first session
     pool_ = std::make_unique<session::WorkerPool>(settings.workerThreads);
     longPool_ = std::make_unique<session::WorkerPool>(settings.longWorkThreads);
-    sessions_ = std::make_unique<session::SessionRegistry>(settings.sessionCapacity, settings.sessionGrace);
+    sessions_ = std::make_unique<session::SessionRegistry>(settings.sessionCapacity, settings.sessionGrace,
+                                                           std::chrono::seconds(10), settings.sessionsPerAddress);
 }
 
 void WebApplication::StopServices() {

@@ -100,6 +100,9 @@ public:
         // Threads that open pages (each may read a whole log): one per core; more opens wait.
         unsigned longWorkThreads = std::max(1u, std::thread::hardware_concurrency());
         std::size_t sessionCapacity = 200;
+        // Sessions that one client address may hold: a dozen tablets and a laptop behind one
+        // router fit; --sessions-per-address changes it (a reverse proxy is one address).
+        std::size_t sessionsPerAddress = 32;
         std::chrono::steady_clock::duration sessionGrace = std::chrono::seconds(60);
     };
     void StartServices(const ServiceSettings& settings);
@@ -116,7 +119,8 @@ public:
 
 private:
     // Serves on the claimed ports until the server is stopped; returns the exit status.
-    int Serve(http::HttpServer& server, const std::string& program, const std::string& workingFolder);
+    int Serve(http::HttpServer& server, const std::string& program, const std::string& workingFolder,
+              const ServiceSettings& services);
 
     ClientFileTable clientFiles_;
     std::unique_ptr<ProcessRuntime> runtime_ = std::make_unique<ProcessRuntime>();

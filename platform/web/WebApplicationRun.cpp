@@ -88,17 +88,20 @@ int WebApplication::Run(int argc, char** argv) {
     }
     Event_Open(options.arguments);
     if (quitRequested_) return exitStatus_;
-    return Serve(server, program, workingFolder);
+    ServiceSettings services;
+    if (options.sessionsPerAddress) services.sessionsPerAddress = static_cast<std::size_t>(*options.sessionsPerAddress);
+    return Serve(server, program, workingFolder, services);
 }
 
-int WebApplication::Serve(http::HttpServer& server, const std::string& program, const std::string& workingFolder) {
+int WebApplication::Serve(http::HttpServer& server, const std::string& program, const std::string& workingFolder,
+                          const ServiceSettings& services) {
     try {
         WritePidFile(workingFolder);
     } catch (const RuntimeException& e) {
         PrintError(program + ": " + e.what());
     }
     TuneMemoryForServer();
-    StartServices(ServiceSettings{});
+    StartServices(services);
     Sessions().StartSweeping(std::chrono::seconds(5));
     SetStopper([&server] { server.Stop(); });
     server.StopOnTerminationSignals();

@@ -17,6 +17,7 @@
 #include "tests/TestSupport.h"
 #include "platform/protocol/Inbound.h"
 #include "platform/http/HttpServer.h"
+#include "platform/session/SessionRegistry.h"
 #include "platform/web/Gateway.h"
 #include "platform/web/WebFile.h"
 
@@ -326,4 +327,32 @@ TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
     for (int i = 0; i < 1000 && !session->IdleSince(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(session->IdleSince()) << "40 windows of about 600 kB wait for a client that reads nothing";
     ::close(fd);
+}
+
+// The server knows each browser's address as IPv4 from a dual-stack listener, so a share per
+// address can tell 127.0.0.2 from 127.0.0.3.
+TEST(HttpServer, ASessionKnowsTheAddressItsBrowserCameFrom) {
+    LiveServer live;
+    for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(live.server.BoundPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        SendAll(fd, "GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+        const std::string page = Receive(fd, 3000);
+        ::close(fd);
+        const std::string marker = "data-session=\"";
+        const auto at = page.find(marker);
+        ASSERT_NE(at, std::string::npos) << page.substr(0, 200);
+        const auto id = page.substr(at + marker.size(), 32);
+        const auto session = live.viewer.app.Sessions().Find(id);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->ClientAddress(), source);
+    }
 }

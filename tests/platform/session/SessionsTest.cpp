@@ -292,3 +292,40 @@ TEST(Sessions, ManySessionsPaintTheirFirstPageAtOnce) {
     for (int i = 0; i < 16; ++i) browsers.push_back(viewer.harness.ConnectLive(*viewer.harness.NewSession()));
     for (auto& browser : browsers) EXPECT_TRUE(browser.channel->WaitFor("text-align: center", 10s));
 }
+
+// One address holds at most its share of the sessions: asking for more, its own oldest
+// unattached or idle ones give way, never another address's; with all of its own attached
+// it alone is told the server is busy.
+TEST(Sessions, OneAddressMakesRoomAmongItsOwnSessionsOnly) {
+    ButtonApp app;
+    platform::testing::TestHarness harness(app, platform::testing::TestHarness::Settings(2, 200, 3));
+    const auto countOf = [&](const std::string& address) {
+        int count = 0;
+        for (const auto& s : app.Sessions().All()) count += s->ClientAddress() == address;
+        return count;
+    };
+    harness.clientAddress = "127.0.0.3";
+    auto elsewhere = harness.NewSession();
+    harness.Connect(*elsewhere);
+    auto elsewhereNeverRun = harness.NewSession();
+
+    harness.clientAddress = "127.0.0.2";
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(harness.Get("/").status, 200) << i;
+    EXPECT_EQ(countOf("127.0.0.2"), 3);
+    EXPECT_NE(app.SessionWithIdentifier(elsewhere->Identifier()), nullptr);
+    EXPECT_NE(app.SessionWithIdentifier(elsewhereNeverRun->Identifier()), nullptr) << "another address's start page stays";
+
+    std::vector<std::shared_ptr<platform::WebSession>> mine;
+    for (int i = 0; i < 3; ++i) {
+        mine.push_back(harness.NewSession());
+        ASSERT_NE(mine.back(), nullptr);
+        harness.Connect(*mine.back());
+    }
+    EXPECT_EQ(harness.Get("/").status, 503) << "all three of its own are attached";
+    harness.clientAddress = "127.0.0.4";
+    EXPECT_EQ(harness.Get("/").status, 200) << "another address is served";
+    harness.clientAddress = "127.0.0.2";
+    mine.front()->MarkDetached();
+    EXPECT_EQ(harness.Get("/").status, 200) << "its own closed tab gives way";
+    EXPECT_EQ(app.SessionWithIdentifier(mine.front()->Identifier()), nullptr);
+}
