@@ -31,6 +31,10 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 // Our request type from Beast's, with the target split into a decoded path and query.
 HttpRequest ToHttpRequest(const BeastRequest& request);
+// The peer's address as text; an IPv4 peer of a dual-stack listener as plain IPv4.
+std::string ClientAddress(const tcp::socket& socket);
+// Held by a connection for its life: its place in the server's connection budget.
+using Ticket = std::shared_ptr<void>;
 
 // One HTTP connection: reads requests with limits and a deadline, answers them in
 // order, and hands an upgrade over to a WebSocketConnection. Over TLS it first completes
@@ -38,7 +42,7 @@ HttpRequest ToHttpRequest(const BeastRequest& request);
 template <class Stream>
 class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
 public:
-    HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerSettings& settings,
+    HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerSettings& settings, Ticket ticket,
                    std::shared_ptr<ssl::context> tls = nullptr);
     void Start();
 
@@ -56,6 +60,8 @@ private:
     void Close();
     PlainStream& Tcp() { return beast::get_lowest_layer(stream_); }
 
+    Ticket ticket_;
+    std::string clientAddress_;
     std::shared_ptr<ssl::context> tls_;  // before stream_, which refers to it
     Stream stream_;
     beast::flat_buffer buffer_;
@@ -76,7 +82,7 @@ template <class Stream>
 class WebSocketConnection : public Channel, public std::enable_shared_from_this<WebSocketConnection<Stream>> {
 public:
     WebSocketConnection(Stream stream, std::shared_ptr<ssl::context> tls, RequestHandler& handler,
-                        const ServerSettings& settings);
+                        const ServerSettings& settings, Ticket ticket);
     void Accept(BeastRequest request);
 
     void Send(std::string message) override;
@@ -87,6 +93,7 @@ private:
     void WriteNext();
     void Finish();
 
+    Ticket ticket_;
     std::shared_ptr<ssl::context> tls_;  // before ws_, whose stream refers to it
     websocket::stream<Stream> ws_;
     beast::flat_buffer buffer_;

@@ -14,7 +14,15 @@ constexpr std::uint64_t kFileBurst = 16 << 20;
 template <class Stream>
 constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 
-// The peer's address as text; an IPv4 peer of a dual-stack listener as plain IPv4.
+
+template <class Stream>
+Stream MakeStream(tcp::socket socket, ssl::context* tls) {
+    if constexpr (kTls<Stream>) return Stream(std::move(socket), *tls);
+    else return Stream(std::move(socket));
+}
+
+}  // namespace
+
 std::string ClientAddress(const tcp::socket& socket) {
     beast::error_code ec;
     auto address = socket.remote_endpoint(ec).address();
@@ -25,17 +33,11 @@ std::string ClientAddress(const tcp::socket& socket) {
 }
 
 template <class Stream>
-Stream MakeStream(tcp::socket socket, ssl::context* tls) {
-    if constexpr (kTls<Stream>) return Stream(std::move(socket), *tls);
-    else return Stream(std::move(socket));
-}
-
-}  // namespace
-
-template <class Stream>
 HttpConnection<Stream>::HttpConnection(tcp::socket socket, RequestHandler& handler, const ServerSettings& settings,
-                                       std::shared_ptr<ssl::context> tls)
-    : tls_(std::move(tls)),
+                                       Ticket ticket, std::shared_ptr<ssl::context> tls)
+    : ticket_(std::move(ticket)),
+      clientAddress_(ClientAddress(socket)),
+      tls_(std::move(tls)),
       stream_(MakeStream<Stream>(std::move(socket), tls_.get())),
       handler_(handler),
       settings_(settings),
@@ -91,14 +93,15 @@ void HttpConnection<Stream>::OnRead(beast::error_code ec) {
         const HttpRequest ours = ToHttpRequest(request);
         if (!handler_.AcceptsChannel(ours)) return Write(HttpResponse::Text(403, "Forbidden\n"), false, false);
         Tcp().expires_never();
-        auto ws = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), tls_, handler_, settings_);
+        auto ws = std::make_shared<WebSocketConnection<Stream>>(std::move(stream_), tls_, handler_, settings_,
+                                                                std::move(ticket_));
         ws->Accept(std::move(request));
         return;
     }
     HttpResponse response;
     try {
         HttpRequest ours = ToHttpRequest(request);
-        ours.clientAddress = ClientAddress(Tcp().socket());
+        ours.clientAddress = clientAddress_;
         response = handler_.Handle(ours);
     } catch (const std::exception&) {
         response = HttpResponse::Text(500, "Internal error\n");

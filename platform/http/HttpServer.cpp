@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http/ConnectionBudget.h"
 #include "platform/http/Connections.h"
 #include "platform/http/TlsContext.h"
 #include "platform/runtime/Print.h"
@@ -72,6 +73,17 @@ struct HttpServer::Impl {
         });
     }
 
+    // The connection's place in the budget; none (and the socket closed at once, so that
+    // the client knows) when its address or the server holds all it may.
+    ConnectionBudget::Ticket Admit(tcp::socket& socket) {
+        auto ticket = budget->Take(ClientAddress(socket));
+        if (!ticket) {
+            beast::error_code ignored;
+            socket.close(ignored);
+        }
+        return ticket;
+    }
+
     void Load() { tls.store(MakeTlsContext(certificateFile, keyFile)); }
 
     void WaitForHangup() {
@@ -89,6 +101,7 @@ struct HttpServer::Impl {
 
     RequestHandler& handler;
     ServerSettings settings;
+    std::shared_ptr<ConnectionBudget> budget;  // made at Listen, from the descriptors there are then
     net::io_context io;
     tcp::acceptor acceptor{io};
     tcp::acceptor secureAcceptor{io};
@@ -129,13 +142,19 @@ void HttpServer::Listen() {
     impl.acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (!ec && impl.secureAcceptor.is_open()) impl.secureAcceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) throw std::runtime_error("cannot listen: " + ec.message());
+    impl.budget = std::make_shared<ConnectionBudget>(
+        impl.settings.connectionLimit ? impl.settings.connectionLimit : DescriptorBudget(), impl.settings.connectionsPerAddress);
     impl.Accept(impl.acceptor, [&impl](tcp::socket socket) {
-        std::make_shared<HttpConnection<PlainStream>>(std::move(socket), impl.handler, impl.settings)->Start();
+        if (auto ticket = impl.Admit(socket))
+            std::make_shared<HttpConnection<PlainStream>>(std::move(socket), impl.handler, impl.settings, std::move(ticket))
+                ->Start();
     });
     if (!impl.secureAcceptor.is_open()) return;
     impl.Accept(impl.secureAcceptor, [&impl](tcp::socket socket) {
-        std::make_shared<HttpConnection<TlsStream>>(std::move(socket), impl.handler, impl.settings, impl.tls.load())
-            ->Start();
+        if (auto ticket = impl.Admit(socket))
+            std::make_shared<HttpConnection<TlsStream>>(std::move(socket), impl.handler, impl.settings, std::move(ticket),
+                                                        impl.tls.load())
+                ->Start();
     });
     // Certificates get renewed on devices: SIGHUP reads the pair again.
     impl.hangup.emplace(impl.io, SIGHUP);

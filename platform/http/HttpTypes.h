@@ -95,6 +95,10 @@ struct ServerSettings {
     int channelIdleSeconds = 10;               // a silent channel is pinged after this, closed after twice
     int stallTimeoutSeconds = 60;              // a download whose reader takes nothing for this long ends
     std::size_t streamChunk = 64 * 1024;       // a streamed body is read and sent this much at a time
+    // Connections held at once from one client address, and in all (0: as many as the
+    // process's descriptors allow, less a reserve); past either a new one is closed at once.
+    std::size_t connectionsPerAddress = 128;
+    std::size_t connectionLimit = 0;
 };
 
 }  // namespace platform::http

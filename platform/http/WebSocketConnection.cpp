@@ -4,8 +4,9 @@ namespace platform::http::detail {
 
 template <class Stream>
 WebSocketConnection<Stream>::WebSocketConnection(Stream stream, std::shared_ptr<ssl::context> tls,
-                                                 RequestHandler& handler, const ServerSettings& settings)
-    : tls_(std::move(tls)), ws_(std::move(stream)), handler_(handler), settings_(settings) {}
+                                                 RequestHandler& handler, const ServerSettings& settings,
+                                                 Ticket ticket)
+    : ticket_(std::move(ticket)), tls_(std::move(tls)), ws_(std::move(stream)), handler_(handler), settings_(settings) {}
 
 template <class Stream>
 void WebSocketConnection<Stream>::Accept(BeastRequest request) {

@@ -51,6 +51,21 @@ struct LiveServer {
         viewer.app.StopServices();
     }
 
+    // A connection from a loopback address of our choosing (127.0.0.2, 127.0.0.3, ...).
+    int ConnectFrom(const char* source) const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.BoundPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        return fd;
+    }
+
     int Connect() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -334,16 +349,7 @@ TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
 TEST(HttpServer, ASessionKnowsTheAddressItsBrowserCameFrom) {
     LiveServer live;
     for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source, &from.sin_addr);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(live.server.BoundPort());
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const int fd = live.ConnectFrom(source);
         SendAll(fd, "GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
         const std::string page = Receive(fd, 3000);
         ::close(fd);
@@ -355,4 +361,49 @@ TEST(HttpServer, ASessionKnowsTheAddressItsBrowserCameFrom) {
         ASSERT_TRUE(session);
         EXPECT_EQ(session->ClientAddress(), source);
     }
+}
+
+// One host holds at most its share of connections, and the server no more than its budget:
+// a connection past either is closed at once, not left to time out, while other hosts and
+// the connections already held are served.
+TEST(HttpServer, AConnectionPastItsAddressesShareOrTheBudgetIsClosedAtOnce) {
+    auto limits = LiveServer::Limits();
+    limits.readTimeoutSeconds = 60;  // idle connections stay for the whole test
+    limits.connectionsPerAddress = 3;
+    limits.connectionLimit = 5;
+    LiveServer live(limits);
+    const std::string css = "GET /_client/framework.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const auto served = [&](int fd) {
+        SendAll(fd, css);
+        return Receive(fd, 300).rfind("HTTP/1.1 200", 0) == 0;  // the answer comes at once; then quiet
+    };
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) held.push_back(live.ConnectFrom("127.0.0.2"));
+    ASSERT_TRUE(served(held[0]));
+    const int fourth = live.ConnectFrom("127.0.0.2");
+    EXPECT_EQ(Receive(fourth, 5000), "<closed>") << "past its address's share";
+    ::close(fourth);
+
+    held.push_back(live.ConnectFrom("127.0.0.3"));
+    EXPECT_TRUE(served(held.back())) << "another host is served";
+    held.push_back(live.ConnectFrom("127.0.0.3"));
+    ASSERT_TRUE(served(held.back()));
+    const int overBudget = live.ConnectFrom("127.0.0.4");
+    EXPECT_EQ(Receive(overBudget, 5000), "<closed>") << "past the server's budget";
+    ::close(overBudget);
+
+    // A connection that ends gives its place back.
+    ::close(held[1]);
+    bool again = false;
+    for (int i = 0; i < 100 && !again; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = live.ConnectFrom("127.0.0.4");
+        SendAll(fd, css);
+        again = Receive(fd, 300).rfind("HTTP/1.1 200", 0) == 0;
+        ::close(fd);
+    }
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(served(held[0])) << "held connections go on";
+    for (const int fd : held)
+        if (fd != held[1]) ::close(fd);
 }
