@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include <future>
 #include <random>
 
 #include "tests/TestSupport.h"
@@ -306,6 +307,22 @@ std::string ClientFrame(const std::string& text) {
     return frame + std::string(4, '\0') + text;
 }
 
+// The id of the control of that name once the session's page is made over its channel,
+// looked up on the session's own queue (the page is made on a worker); empty if it never is.
+std::string ControlIdOnceShown(platform::WebSession& session, const std::string& name) {
+    for (int i = 0; i < 500; ++i) {
+        std::promise<std::string> found;
+        session.Post([&] {
+            const platform::WebControl* control =
+                session.CurrentPage() ? platform::testing::TestHarness::Find(session, name) : nullptr;
+            found.set_value(control ? control->ControlID() : std::string());
+        });
+        if (std::string id = found.get_future().get(); !id.empty()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
 }  // namespace
 
 // A browser that asks for rows and never reads them is cut off once what waits for it passes
@@ -330,14 +347,10 @@ TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
     SendAll(fd, "GET /_ws?s=" + session->Identifier() +
                     " HTTP/1.1\r\nHost: localhost\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
                     "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
-    platform::WebControl* table = nullptr;
-    for (int i = 0; i < 500 && !table; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (session->CurrentPage()) table = platform::testing::TestHarness::Find(*session, "lbData");
-    }
-    ASSERT_TRUE(table);
+    const std::string table = ControlIdOnceShown(*session, "lbData");
+    ASSERT_NE(table, "");
     for (int i = 0; i < 40; ++i)
-        SendAll(fd, ClientFrame(platform::protocol::EventMessage(table->ControlID(), "Rows", std::to_string(i * 60))));
+        SendAll(fd, ClientFrame(platform::protocol::EventMessage(table, "Rows", std::to_string(i * 60))));
     // The server lets go of the channel (its session sees it closed) without a byte read here.
     for (int i = 0; i < 1000 && !session->IdleSince(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(session->IdleSince()) << "40 windows of about 600 kB wait for a client that reads nothing";
