@@ -159,11 +159,3 @@ void LogIndex::NoteMark(std::size_t run, std::uint64_t line, std::uint64_t offse
     auto& marks = marks_[run];
     if (line / kMarkEvery == marks.size() + 1) marks.push_back(offset);
 }
-
-std::size_t LogIndex::Bytes() const {
-    std::size_t bytes = sizeof(*this) + tail_.capacity() + runs_.Bytes();
-    for (const auto& heading : headings_) bytes += heading.capacity();
-    std::lock_guard lock(marksMutex_);
-    for (const auto& [run, marks] : marks_) bytes += marks.capacity() * sizeof(std::uint64_t);
-    return bytes;
-}

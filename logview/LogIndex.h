@@ -48,9 +48,6 @@ public:
     // Notes where `line` of the run starts, if it is the next mark of that run.
     void NoteMark(std::size_t run, std::uint64_t line, std::uint64_t offset) const;
 
-    // The memory the index holds, for the benchmark.
-    std::size_t Bytes() const;
-
 private:
     class Pass;
 

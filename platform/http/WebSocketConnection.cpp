@@ -102,8 +102,10 @@ template <class Stream>
 void WebSocketConnection<Stream>::Finish() {
     if (finished_) return;
     finished_ = true;
-    queue_.clear();
-    queuedBytes_ = 0;
+    // The front message may be in a write that the closing socket is cancelling: it stays
+    // until that write's handler has run; the rest go now.
+    if (!queue_.empty()) queue_.erase(std::next(queue_.begin()), queue_.end());
+    queuedBytes_ = queue_.empty() ? 0 : queue_.front().size();
     if (listener_) {
         listener_->OnClose();
         listener_.reset();

@@ -7,24 +7,18 @@
 namespace platform {
 namespace {
 
-int ParsePort(const std::string& option, const std::string& value) {
-    int port = 0;
+// A whole number from lowest to highest; `what` names it in the refusal.
+int ParseNumber(const std::string& option, const std::string& value, int lowest, int highest, const char* what) {
+    int number = 0;
     const auto* end = value.data() + value.size();
-    const auto [rest, ec] = std::from_chars(value.data(), end, port);
-    if (value.empty() || ec != std::errc() || rest != end || port < 1 || port > 65535)
-        throw OptionError("invalid port in " + option + " (a number from 1 to 65535 is needed)");
-    return port;
+    const auto [rest, ec] = std::from_chars(value.data(), end, number);
+    if (value.empty() || ec != std::errc() || rest != end || number < lowest || number > highest)
+        throw OptionError(std::string("invalid ") + what + " in " + option + " (a number from " +
+                          std::to_string(lowest) + " to " + std::to_string(highest) + " is needed)");
+    return number;
 }
 
-// A count from 1 to 10,000.
-int ParseCount(const std::string& option, const std::string& value) {
-    int count = 0;
-    const auto* end = value.data() + value.size();
-    const auto [rest, ec] = std::from_chars(value.data(), end, count);
-    if (value.empty() || ec != std::errc() || rest != end || count < 1 || count > 10000)
-        throw OptionError("invalid number in " + option + " (a number from 1 to 10000 is needed)");
-    return count;
-}
+int ParsePort(const std::string& option, const std::string& value) { return ParseNumber(option, value, 1, 65535, "port"); }
 
 // An IPv4 or IPv6 literal; IPv6 may come in brackets, as in an address bar.
 std::string ParseAddress(const std::string& option, std::string value) {
@@ -59,7 +53,7 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& arguments) {
         } else if (name == "foreground" && !hasValue) {
             options.foreground = true;
         } else if (name == "sessions-per-address" && hasValue) {
-            options.sessionsPerAddress = ParseCount(argument, value);
+            options.sessionsPerAddress = ParseNumber(argument, value, 1, 10000, "number");
         } else if (name == "address" && hasValue) {
             options.address = ParseAddress(argument, value);
         } else if (name == "help" && !hasValue) {
