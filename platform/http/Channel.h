@@ -9,6 +9,12 @@ class Channel {
 public:
     virtual ~Channel() = default;
     virtual void Send(std::string message) = 0;
+    // Sends a message that supersedes any earlier one of the same key still waiting: that
+    // one is dropped and this goes at the back of the queue.
+    virtual void SendLatest(std::string message, std::string key) {
+        static_cast<void>(key);
+        Send(std::move(message));
+    }
     virtual void Close() = 0;
 };
 

@@ -86,9 +86,15 @@ public:
     void Accept(BeastRequest request);
 
     void Send(std::string message) override;
+    void SendLatest(std::string message, std::string key) override;
     void Close() override;
 
 private:
+    struct Outgoing {
+        std::string message;
+        std::string key;  // empty, or what a later message of the same key supersedes
+    };
+    void Queue(Outgoing outgoing);
     void Read();
     void WriteNext();
     void Finish();
@@ -100,7 +106,7 @@ private:
     RequestHandler& handler_;
     const ServerSettings& settings_;
     std::shared_ptr<ChannelListener> listener_;
-    std::deque<std::string> queue_;
+    std::deque<Outgoing> queue_;   // the front is being written
     std::size_t queuedBytes_ = 0;  // of queue_
     bool closing_ = false;
     bool finished_ = false;

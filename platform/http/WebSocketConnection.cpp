@@ -1,5 +1,7 @@
 #include "platform/http/Connections.h"
 
+#include <algorithm>
+
 namespace platform::http::detail {
 
 template <class Stream>
@@ -64,26 +66,45 @@ void WebSocketConnection<Stream>::Read() {
 
 template <class Stream>
 void WebSocketConnection<Stream>::Send(std::string message) {
-    net::post(ws_.get_executor(), [self = this->shared_from_this(), message = std::move(message)]() mutable {
+    Queue({std::move(message), {}});
+}
+
+template <class Stream>
+void WebSocketConnection<Stream>::SendLatest(std::string message, std::string key) {
+    Queue({std::move(message), std::move(key)});
+}
+
+template <class Stream>
+void WebSocketConnection<Stream>::Queue(Outgoing outgoing) {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), outgoing = std::move(outgoing)]() mutable {
         if (self->closing_ || self->finished_) return;
-        if (self->queue_.size() >= self->settings_.writeQueueLimit ||
-            self->queuedBytes_ + message.size() > self->settings_.writeQueueBytes) {
+        auto& queue = self->queue_;
+        if (!outgoing.key.empty() && queue.size() > 1) {
+            const auto stale = std::find_if(std::next(queue.begin()), queue.end(),
+                                            [&](const Outgoing& o) { return o.key == outgoing.key; });
+            if (stale != queue.end()) {
+                self->queuedBytes_ -= stale->message.size();
+                queue.erase(stale);
+            }
+        }
+        if (queue.size() >= self->settings_.writeQueueLimit ||
+            self->queuedBytes_ + outgoing.message.size() > self->settings_.writeQueueBytes) {
             // A browser that does not read is dropped rather than buffered without end, at
             // once: a polite close would wait behind the writes it does not take.
             return self->Finish();
         }
-        self->queuedBytes_ += message.size();
-        self->queue_.push_back(std::move(message));
-        if (self->queue_.size() == 1) self->WriteNext();
+        self->queuedBytes_ += outgoing.message.size();
+        queue.push_back(std::move(outgoing));
+        if (queue.size() == 1) self->WriteNext();
     });
 }
 
 template <class Stream>
 void WebSocketConnection<Stream>::WriteNext() {
     ws_.text(true);
-    ws_.async_write(net::buffer(queue_.front()), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+    ws_.async_write(net::buffer(queue_.front().message), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec) return self->Finish();
-        self->queuedBytes_ -= self->queue_.front().size();
+        self->queuedBytes_ -= self->queue_.front().message.size();
         self->queue_.pop_front();
         if (!self->queue_.empty()) self->WriteNext();
     });
@@ -105,7 +126,7 @@ void WebSocketConnection<Stream>::Finish() {
     // The front message may be in a write that the closing socket is cancelling: it stays
     // until that write's handler has run; the rest go now.
     if (!queue_.empty()) queue_.erase(std::next(queue_.begin()), queue_.end());
-    queuedBytes_ = queue_.empty() ? 0 : queue_.front().size();
+    queuedBytes_ = queue_.empty() ? 0 : queue_.front().message.size();
     if (listener_) {
         listener_->OnClose();
         listener_.reset();

@@ -48,15 +48,21 @@ std::string Renderer::Paint(WebControl& root, const std::string& styleSheet,
     return protocol::PageMessage(root.ControlID(), styleSheet, std::move(controls), commands);
 }
 
-std::optional<std::string> Renderer::Collect(const std::vector<protocol::Command>& commands) {
+std::optional<Renderer::Delta> Renderer::Collect(const std::vector<protocol::Command>& commands) {
     std::vector<WebControl*> noted;
     noted.swap(noted_);
     std::stable_sort(noted.begin(), noted.end(),
                      [](const WebControl* a, const WebControl* b) { return Depth(*a) < Depth(*b); });
     std::vector<protocol::PropertyWriter> controls;
+    std::string rowsOf;
+    protocol::PropertySet rowsOnly;
+    rowsOnly.set(static_cast<std::size_t>(protocol::Property::Rows));
     for (WebControl* control : noted) {
         if (control->IsPainted()) {
-            if (control->PendingChanges().any()) controls.push_back(Properties(*control, false));
+            if (control->PendingChanges().any()) {
+                if (control->PendingChanges() == rowsOnly) rowsOf = control->ControlID();
+                controls.push_back(Properties(*control, false));
+            }
             control->ClearPendingChanges();
         } else if (control->Parent() && control->Parent()->IsPainted()) {
             PaintSubtree(*control, controls);
@@ -64,9 +70,10 @@ std::optional<std::string> Renderer::Collect(const std::vector<protocol::Command
         // Otherwise it is not in the browser's tree yet: it goes whole when it joins.
     }
     if (controls.empty() && removed_.empty() && commands.empty()) return std::nullopt;
+    if (controls.size() != 1 || !removed_.empty() || !commands.empty()) rowsOf.clear();
     std::vector<std::string> removed;
     removed.swap(removed_);
-    return protocol::UpdateMessage(std::move(controls), removed, commands);
+    return Delta{protocol::UpdateMessage(std::move(controls), removed, commands), std::move(rowsOf)};
 }
 
 }  // namespace platform

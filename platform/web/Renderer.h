@@ -21,7 +21,13 @@ public:
     // in it counts as painted afterwards.
     std::string Paint(WebControl& root, const std::string& styleSheet, const std::vector<protocol::Command>& commands);
     // The changes since the last message, or nothing when there are none.
-    std::optional<std::string> Collect(const std::vector<protocol::Command>& commands);
+    struct Delta {
+        std::string message;
+        // When the message is only one list's rows window, that list's id: a later window of
+        // the same list supersedes it, since each carries the list's whole row state.
+        std::string rowsOf;
+    };
+    std::optional<Delta> Collect(const std::vector<protocol::Command>& commands);
 
 private:
     std::vector<WebControl*> noted_;

@@ -149,7 +149,12 @@ void WebSession::Flush() {
     for (int batch = 0; batch < 2 && (batch == 0 || !commands_.empty()); ++batch) {
         std::vector<protocol::Command> commands;
         commands.swap(commands_);
-        if (auto message = renderer_.Collect(commands)) Send(std::move(*message));
+        auto delta = renderer_.Collect(commands);
+        if (!delta) continue;
+        // A browser scrolling faster than it reads has at most one window of each list
+        // waiting: the newer replaces one not yet sent.
+        if (delta->rowsOf.empty()) Send(std::move(delta->message));
+        else channel_->SendLatest(std::move(delta->message), "rows:" + delta->rowsOf);
     }
 }
 

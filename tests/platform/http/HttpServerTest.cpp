@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -315,38 +316,115 @@ std::string ControlIdOnceShown(platform::WebSession& session, const std::string&
     return {};
 }
 
-}  // namespace
-
-// A browser that asks for rows and never reads them is cut off once what waits for it passes
-// the byte cap, long before the count cap: its waiting rows cannot take the device's memory.
-TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
-    auto limits = LiveServer::Limits();
-    limits.channelIdleSeconds = 60;  // so that only the cap can close it here
-    limits.writeQueueBytes = 2 << 20;
-    LiveServer live(limits);
+// A log of two dates whose table windows are each about 600 kB of text that barely shrinks.
+std::string TwoDatesOfWideRows() {
     std::string log = "D,A,B\n";
     std::mt19937 random(7);
     for (int i = 0; i < 3000; ++i) {
         std::string cell(2000, ' ');
         for (char& c : cell) c = static_cast<char>('a' + random() % 26);
-        log += "1," + cell + "," + std::to_string(i) + "\n";
+        log += (i < 1500 ? "1," : "2,") + cell + "," + std::to_string(i) + "\n";
     }
-    live.root.WriteLog(log);
-    const auto session = live.viewer.NewSession();
+    return log;
+}
+
+// A channel opened by a client that reads nothing for now; with a small buffer, the kernel
+// holds little for it (but then, read later, it would trickle in at the pace of window probes).
+int OpenNonReadingChannel(const LiveServer& live, const platform::WebSession& session, bool smallBuffer) {
     const int fd = live.Connect();
-    const int small = 4096;  // the little this client takes, the kernel holds for it
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    SendAll(fd, "GET /_ws?s=" + session->Identifier() +
+    const int small = 4096;
+    if (smallBuffer) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    SendAll(fd, "GET /_ws?s=" + session.Identifier() +
                     " HTTP/1.1\r\nHost: localhost\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
                     "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
-    const std::string table = ControlIdOnceShown(*session, "lbData");
-    ASSERT_NE(table, "");
+    return fd;
+}
+
+// The text messages of plain (uncompressed, unfragmented) server frames after the handshake,
+// and "<close>" for a close frame.
+std::vector<std::string> TextMessages(const std::string& got) {
+    std::vector<std::string> messages;
+    std::size_t at = got.find("\r\n\r\n");
+    if (at == std::string::npos) return messages;
+    at += 4;
+    while (at + 2 <= got.size()) {
+        std::uint64_t length = static_cast<unsigned char>(got[at + 1]) & 0x7F;
+        std::size_t head = 2;
+        if (length == 126 || length == 127) {
+            const std::size_t bytes = length == 126 ? 2 : 8;
+            if (at + 2 + bytes > got.size()) break;
+            length = 0;
+            for (std::size_t i = 0; i < bytes; ++i) length = length << 8 | static_cast<unsigned char>(got[at + 2 + i]);
+            head += bytes;
+        }
+        if (at + head + length > got.size()) break;
+        const int opcode = static_cast<unsigned char>(got[at]) & 0x0F;
+        if (opcode == 1) messages.push_back(got.substr(at + head, length));
+        if (opcode == 8) messages.emplace_back("<close>");
+        at += head + length;
+    }
+    return messages;
+}
+
+}  // namespace
+
+// A browser that reads nothing while the changes it provokes pile up is cut off once what
+// waits for it passes the byte cap, long before the count cap: its waiting rows cannot take
+// the device's memory. Each date chosen sends a whole new table.
+TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
+    auto limits = LiveServer::Limits();
+    limits.channelIdleSeconds = 60;  // so that only the cap can close it here
+    limits.writeQueueBytes = 2 << 20;
+    LiveServer live(limits);
+    live.root.WriteLog(TwoDatesOfWideRows());
+    const auto session = live.viewer.NewSession();
+    const int fd = OpenNonReadingChannel(live, *session, true);
+    const std::string dates = ControlIdOnceShown(*session, "lbDates");
+    ASSERT_NE(dates, "");
     for (int i = 0; i < 40; ++i)
-        SendAll(fd, ClientFrame(platform::protocol::EventMessage(table, "Rows", std::to_string(i * 60))));
+        SendAll(fd, ClientFrame(platform::protocol::EventMessage(dates, "SelectionChanged", std::to_string(i % 2))));
     // The server lets go of the channel (its session sees it closed) without a byte read here.
     for (int i = 0; i < 1000 && !session->IdleSince(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(session->IdleSince()) << "40 windows of about 600 kB wait for a client that reads nothing";
+    EXPECT_TRUE(session->IdleSince()) << "40 tables of about 600 kB wait for a client that reads nothing";
     ::close(fd);
+}
+
+// Scrolling asks for rows faster than a slow link takes them: a newer window of a list
+// replaces the one still waiting, so the browser is neither flooded nor cut off, and the
+// window it gets last is the one it asked for last.
+TEST(HttpServer, ANewerRowWindowReplacesOneNotYetSent) {
+    auto limits = LiveServer::Limits();
+    limits.channelIdleSeconds = 60;
+    limits.writeQueueBytes = 2 << 20;
+    LiveServer live(limits);
+    live.root.WriteLog(TwoDatesOfWideRows());
+    const auto session = live.viewer.NewSession();
+    const int fd = OpenNonReadingChannel(live, *session, false);
+    const std::string table = ControlIdOnceShown(*session, "lbData");
+    ASSERT_NE(table, "");
+    constexpr int kAsked = 50;  // 30 MB of windows, fifteen times the cap
+    for (int i = 1; i <= kAsked; ++i)
+        SendAll(fd, ClientFrame(platform::protocol::EventMessage(table, "Rows", std::to_string(i * 15))));
+    // The session has handled them all once it answers something queued behind them.
+    std::promise<void> handled;
+    session->Post([&] { handled.set_value(); });
+    handled.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last window reaches the transport
+    const std::string got = Receive(fd, 1000);
+    ::close(fd);
+    const auto messages = TextMessages(got);
+    EXPECT_EQ(got.find("<closed>"), std::string::npos) << "cut off";
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "<close>"), 0) << "closed";
+    std::vector<std::string> windows;
+    for (const auto& message : messages)
+        if (message.find("\"rows\"") != std::string::npos && message.find("\"t\":\"update\"") != std::string::npos)
+            windows.push_back(message);
+    ASSERT_FALSE(windows.empty());
+    // Besides the one being written and the newest, only those the kernel's buffers took
+    // before the socket filled (on loopback, up to some MB).
+    EXPECT_LT(windows.size(), kAsked / 2);
+    EXPECT_NE(windows.back().find("\"first\":" + std::to_string(kAsked * 15)), std::string::npos)
+        << windows.back().substr(0, 300);
 }
 
 // The server knows each browser's address as IPv4 from a dual-stack listener, so a share per
