@@ -23,15 +23,17 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
     // Each message goes as one frame in one write: cut into 4 KiB frames, a batch would leave
     // in many small segments now that Nagle's algorithm no longer gathers them.
     ws_.auto_fragment(false);
-    // Compressed messages (the rows of a table shrink several times). Small windows and a low
-    // memory level keep each channel's compressor at a few tens of KiB on a small board;
-    // short messages are not worth it. The size limit above counts the bytes after inflating.
+    // Compressed messages (the rows of a table shrink several times). The library keeps each
+    // channel's compressor for the channel's life, so its size is every idle page's: 1 KiB
+    // windows and memory level 2 cost about 20 KiB a channel against 40 at 4 KiB and level 4,
+    // and still shrink a window of rows nearly four times (against four and a half). Short
+    // messages are not worth it. The size limit above counts the bytes after inflating.
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
-    deflate.server_max_window_bits = 12;
-    deflate.client_max_window_bits = 12;
+    deflate.server_max_window_bits = 10;
+    deflate.client_max_window_bits = 10;
     deflate.compLevel = 6;
-    deflate.memLevel = 4;
+    deflate.memLevel = 2;
     deflate.msg_size_threshold = 256;
     ws_.set_option(deflate);
     ws_.set_option(websocket::stream_base::decorator(

@@ -218,7 +218,7 @@ TEST(HttpServer, ChannelMessagesAreCompressedWhenTheBrowserOffersIt) {
         EXPECT_NE(head.find("\r\nReferrer-Policy: no-referrer"), std::string::npos) << head;
         EXPECT_EQ(head.find("permessage-deflate") != std::string::npos, offer) << head;
         if (offer) {
-            EXPECT_NE(head.find("client_max_window_bits=12"), std::string::npos) << head;
+            EXPECT_NE(head.find("client_max_window_bits=10"), std::string::npos) << head;
         }
         ASSERT_GT(got.size(), end + 4);
         EXPECT_EQ(static_cast<unsigned char>(got[end + 4]), offer ? 0xC1 : 0x81) << "FIN, RSV1 when compressed, text";
