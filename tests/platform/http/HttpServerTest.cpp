@@ -53,9 +53,11 @@ struct LiveServer {
         viewer.app.StopServices();
     }
 
-    // A connection from a loopback address of our choosing (127.0.0.2, 127.0.0.3, ...).
-    int ConnectFrom(const char* source) const {
+    // A connection from a loopback address of our choosing (127.0.0.2, 127.0.0.3, ...), with
+    // a receive buffer of that size when one is given.
+    int ConnectFrom(const char* source, int receiveBuffer = 0) const {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in from{};
         from.sin_family = AF_INET;
         ::inet_pton(AF_INET, source, &from.sin_addr);
@@ -328,12 +330,10 @@ std::string TwoDatesOfWideRows() {
     return log;
 }
 
-// A channel opened by a client that reads nothing for now; with a small buffer, the kernel
-// holds little for it (but then, read later, it would trickle in at the pace of window probes).
-int OpenNonReadingChannel(const LiveServer& live, const platform::WebSession& session, bool smallBuffer) {
-    const int fd = live.Connect();
-    const int small = 4096;
-    if (smallBuffer) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+// A channel opened by a client that reads nothing for now, with a receive buffer of that
+// size: the kernel holds little for it beyond that, so what waits is the server's.
+int OpenNonReadingChannel(const LiveServer& live, const platform::WebSession& session, int receiveBuffer) {
+    const int fd = live.ConnectFrom("127.0.0.1", receiveBuffer);
     SendAll(fd, "GET /_ws?s=" + session.Identifier() +
                     " HTTP/1.1\r\nHost: localhost\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
                     "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
@@ -378,7 +378,7 @@ TEST(HttpServer, ABrowserThatReadsNothingIsCutOffByTheBytesWaitingForIt) {
     LiveServer live(limits);
     live.root.WriteLog(TwoDatesOfWideRows());
     const auto session = live.viewer.NewSession();
-    const int fd = OpenNonReadingChannel(live, *session, true);
+    const int fd = OpenNonReadingChannel(live, *session, 4096);
     const std::string dates = ControlIdOnceShown(*session, "lbDates");
     ASSERT_NE(dates, "");
     for (int i = 0; i < 40; ++i)
@@ -399,16 +399,23 @@ TEST(HttpServer, ANewerRowWindowReplacesOneNotYetSent) {
     LiveServer live(limits);
     live.root.WriteLog(TwoDatesOfWideRows());
     const auto session = live.viewer.NewSession();
-    const int fd = OpenNonReadingChannel(live, *session, false);
+    // Enough to be read back quickly at the end (a smaller one trickles in at the pace of
+    // the sender's window probes), and little beside 30 MB of windows.
+    const int fd = OpenNonReadingChannel(live, *session, 256 << 10);
     const std::string table = ControlIdOnceShown(*session, "lbData");
     ASSERT_NE(table, "");
     constexpr int kAsked = 50;  // 30 MB of windows, fifteen times the cap
+    // Each request the session handles is one flush; they are counted on its own queue.
+    const auto flushes = [&] {
+        std::promise<std::uint64_t> count;
+        session->Post([&] { count.set_value(session->Flushes()); });
+        return count.get_future().get();
+    };
+    const std::uint64_t before = flushes();
     for (int i = 1; i <= kAsked; ++i)
         SendAll(fd, ClientFrame(platform::protocol::EventMessage(table, "Rows", std::to_string(i * 15))));
-    // The session has handled them all once it answers something queued behind them.
-    std::promise<void> handled;
-    session->Post([&] { handled.set_value(); });
-    handled.get_future().wait();
+    for (int i = 0; i < 1000 && flushes() < before + kAsked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(flushes(), before + kAsked);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last window reaches the transport
     const std::string got = Receive(fd, 1000);
     ::close(fd);
@@ -420,9 +427,9 @@ TEST(HttpServer, ANewerRowWindowReplacesOneNotYetSent) {
         if (message.find("\"rows\"") != std::string::npos && message.find("\"t\":\"update\"") != std::string::npos)
             windows.push_back(message);
     ASSERT_FALSE(windows.empty());
-    // Besides the one being written and the newest, only those the kernel's buffers took
-    // before the socket filled (on loopback, up to some MB).
-    EXPECT_LT(windows.size(), kAsked / 2);
+    // Besides the one being written and the newest, only the few the kernel's buffers took
+    // before the socket filled.
+    EXPECT_LT(windows.size(), 10u);
     EXPECT_NE(windows.back().find("\"first\":" + std::to_string(kAsked * 15)), std::string::npos)
         << windows.back().substr(0, 300);
 }
