@@ -357,11 +357,12 @@ std::vector<std::string> TextMessages(const std::string& got) {
             for (std::size_t i = 0; i < bytes; ++i) length = length << 8 | static_cast<unsigned char>(got[at + 2 + i]);
             head += bytes;
         }
-        if (at + head + length > got.size()) break;
+        if (length > got.size() - at - head) break;
+        const auto size = static_cast<std::size_t>(length);  // within got, so within size_t
         const int opcode = static_cast<unsigned char>(got[at]) & 0x0F;
-        if (opcode == 1) messages.push_back(got.substr(at + head, length));
+        if (opcode == 1) messages.push_back(got.substr(at + head, size));
         if (opcode == 8) messages.emplace_back("<close>");
-        at += head + length;
+        at += head + size;
     }
     return messages;
 }
