@@ -1,7 +1,7 @@
 // What hostile and idle clients cost the real daemon over real sockets: the daemon runs as
 // its own process, one per scenario, and its memory is its resident size. Each figure is
 // printed beside the same daemon's before the clients came.
-//  - idle: 50 browsers with their pages and compressed WebSockets, then nothing;
+//  - idle: 50 browsers with their pages and WebSockets (deflated messages), then nothing;
 //  - cookies: one browser toggles a column box 100,000 times and never fetches its cookies;
 //  - rows: 4 browsers ask for a table window every 50 ms for 20 s and read nothing, on a log
 //    of 1 MB rows that do not compress;
@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "SyntheticLog.h"
+#include "platform/testing/Inflate.h"
 
 namespace {
 
@@ -121,8 +122,8 @@ tcp::socket ConnectFrom(net::io_context& io, const std::string& source, const tc
     return socket;
 }
 
-// One browser: its start page, then its channel, compressed as a browser asks, and the
-// page's controls by name.
+// One browser: its start page, then its channel, with deflated messages as a browser asks,
+// and the page's controls by name.
 class Browser {
 public:
     Browser(const std::string& source, const tcp::endpoint& server, int rcvbuf = 0)
@@ -135,10 +136,7 @@ public:
         if (at == std::string::npos) throw std::runtime_error("no session: " + page.body().substr(0, 200));
         const std::string id = page.body().substr(at + 14, 32);
         ws_.next_layer() = ConnectFrom(io_, source, server, rcvbuf);
-        websocket::permessage_deflate deflate;
-        deflate.client_enable = true;
-        ws_.set_option(deflate);
-        ws_.handshake("127.0.0.1", "/_ws?s=" + id);
+        ws_.handshake("127.0.0.1", "/_ws?s=" + id + "&z=1");
     }
     // Reads until the painted page, then, as a browser does, fetches the cookies the page
     // set as it opened; false when the server has no page for it.
@@ -163,7 +161,8 @@ public:
     std::string Read() {
         beast::flat_buffer buffer;
         ws_.read(buffer);
-        return beast::buffers_to_string(buffer.data());
+        const auto message = beast::buffers_to_string(buffer.data());
+        return ws_.got_binary() ? platform::testing::Inflate(message) : message;
     }
     void Event(const std::string& id, const char* name, const Json& value) {
         ws_.write(net::buffer(Json{{"t", "event"}, {"id", id}, {"name", name}, {"value", value}}.dump()));

@@ -42,6 +42,7 @@ void pgLog::lbDates_SelectionChanged(platform::WebListBox& /*sender*/) {
         return;
     }
     const dateBlock b = block.at(static_cast<std::size_t>(row));
+    logStream->ReleaseBuffer();  // reading the date took a buffer an idle page need not keep
     lbData->SetAccessibleName(platform::CutText(b.logDate, kLongestName));
     // Up to the next run's first byte, so that a one-byte last line (a bare LF) is shown.
     const auto end = static_cast<std::uint64_t>(block.EndOf(static_cast<std::size_t>(row)));

@@ -93,7 +93,9 @@ private:
     struct Outgoing {
         std::string message;
         std::string key;  // empty, or what a later message of the same key supersedes
+        bool binary = false;  // deflated
     };
+    Outgoing Prepare(std::string message, std::string key) const;
     void Queue(Outgoing outgoing);
     void Read();
     void WriteNext();
@@ -108,6 +110,7 @@ private:
     std::shared_ptr<ChannelListener> listener_;
     std::deque<Outgoing> queue_;   // the front is being written
     std::size_t queuedBytes_ = 0;  // of queue_
+    bool deflate_ = false;  // the browser asked for deflated messages
     bool closing_ = false;
     bool finished_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/http/MessageDeflate.h"
+
 namespace platform::http::detail {
 
 template <class Stream>
@@ -23,19 +25,10 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
     // Each message goes as one frame in one write: cut into 4 KiB frames, a batch would leave
     // in many small segments now that Nagle's algorithm no longer gathers them.
     ws_.auto_fragment(false);
-    // Compressed messages (the rows of a table shrink several times). The library keeps each
-    // channel's compressor for the channel's life, so its size is every idle page's: 1 KiB
-    // windows and memory level 2 cost about 20 KiB a channel against 40 at 4 KiB and level 4,
-    // and still shrink a window of rows nearly four times (against four and a half). Short
-    // messages are not worth it. The size limit above counts the bytes after inflating.
-    websocket::permessage_deflate deflate;
-    deflate.server_enable = true;
-    deflate.server_max_window_bits = 10;
-    deflate.client_max_window_bits = 10;
-    deflate.compLevel = 6;
-    deflate.memLevel = 2;
-    deflate.msg_size_threshold = 256;
-    ws_.set_option(deflate);
+    // No permessage-deflate: the library keeps a compressor and an inflater for each
+    // channel's whole life, some 25 KiB that every idle page would pay for. A browser that
+    // can inflate asks for compressed messages itself (z=1), and those go as binary
+    // messages deflated one by one (MessageDeflate.h).
     ws_.set_option(websocket::stream_base::decorator(
         [name = settings_.serverName, policy = settings_.referrerPolicy](websocket::response_type& response) {
             response.set(bhttp::field::server, name);
@@ -44,7 +37,9 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
     auto shared = std::make_shared<BeastRequest>(std::move(request));
     ws_.async_accept(*shared, [self = this->shared_from_this(), shared](beast::error_code ec) {
         if (ec) return;
-        self->listener_ = self->handler_.OpenChannel(ToHttpRequest(*shared), self);
+        auto converted = ToHttpRequest(*shared);
+        self->deflate_ = converted.Query("z") == "1";
+        self->listener_ = self->handler_.OpenChannel(std::move(converted), self);
         self->Read();
     });
 }
@@ -68,12 +63,23 @@ void WebSocketConnection<Stream>::Read() {
 
 template <class Stream>
 void WebSocketConnection<Stream>::Send(std::string message) {
-    Queue({std::move(message), {}});
+    Queue(Prepare(std::move(message), {}));
 }
 
 template <class Stream>
 void WebSocketConnection<Stream>::SendLatest(std::string message, std::string key) {
-    Queue({std::move(message), std::move(key)});
+    Queue(Prepare(std::move(message), std::move(key)));
+}
+
+template <class Stream>
+typename WebSocketConnection<Stream>::Outgoing WebSocketConnection<Stream>::Prepare(std::string message,
+                                                                                     std::string key) const {
+    // On the sender's thread, so the connection's strand only writes. deflate_ is set
+    // before the listener exists, and only the listener's side sends.
+    if (deflate_) {
+        if (auto packed = DeflateMessage(message)) return {std::move(*packed), std::move(key), true};
+    }
+    return {std::move(message), std::move(key), false};
 }
 
 template <class Stream>
@@ -103,7 +109,7 @@ void WebSocketConnection<Stream>::Queue(Outgoing outgoing) {
 
 template <class Stream>
 void WebSocketConnection<Stream>::WriteNext() {
-    ws_.text(true);
+    ws_.binary(queue_.front().binary);
     ws_.async_write(net::buffer(queue_.front().message), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec) return self->Finish();
         self->queuedBytes_ -= self->queue_.front().message.size();

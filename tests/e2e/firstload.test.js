@@ -2,6 +2,7 @@
 // A first visit as a tablet on a slow network sees it: what is fetched, how much, how often.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const zlib = require('node:zlib');
 const h = require('./helpers');
 
 let daemon;
@@ -21,10 +22,9 @@ test('a first load is small: compressed files, one cookie request, an icon, a co
     cdp.on('Network.loadingFinished', (e) => {
       if (requests.has(e.requestId)) requests.get(e.requestId).bytes = e.encodedDataLength;
     });
-    let channelExtensions = null;
-    cdp.on('Network.webSocketHandshakeResponseReceived', (e) => {
-      const headers = e.response.headers;
-      channelExtensions = headers['Sec-WebSocket-Extensions'] || headers['sec-websocket-extensions'] || '';
+    const frames = [];  // what the channel brought: { binary, bytes }
+    cdp.on('Network.webSocketFrameReceived', (e) => {
+      frames.push({ binary: e.response.opcode === 2, bytes: Buffer.from(e.response.payloadData, e.response.opcode === 2 ? 'base64' : 'utf8') });
     });
     await h.openViewer(context, daemon);
     await page.waitForFunction(() => document.cookie.split(';').length >= 19);
@@ -46,7 +46,13 @@ test('a first load is small: compressed files, one cookie request, an icon, a co
     assert.ok(all.some((r) => path(r) === '/_client/icon.svg' && r.status === 200), 'the icon');
     assert.equal(all.filter((r) => path(r) === '/_cookie').length, 1, 'one request sets every column cookie');
     assert.equal((await context.cookies()).filter((c) => c.name.startsWith('Col')).length, 19);
-    assert.match(channelExtensions ?? '', /permessage-deflate/);
+    // The page itself came deflated, as a binary message that inflates to the page.
+    const packed = frames.filter((f) => f.binary);
+    assert.ok(packed.length >= 1, 'a deflated message');
+    const first = JSON.parse(zlib.inflateSync(packed[0].bytes).toString('utf8'));
+    assert.ok(first.controls?.length > 0, 'the page');
+    const inflated = zlib.inflateSync(packed[0].bytes).length;
+    assert.ok(packed[0].bytes.length * 2 < inflated, `${packed[0].bytes.length} of ${inflated} bytes`);
   } finally {
     await context.close();
   }

@@ -4,15 +4,32 @@ let socket = null;
 let everConnected = false;
 let retryDelay = 1000;
 
+// Long messages come deflated, each on its own, when the browser can inflate them.
+const canInflate = typeof DecompressionStream === 'function';
+
+function inflate(blob) {
+  return new Response(blob.stream().pipeThrough(new DecompressionStream('deflate'))).text();
+}
+
 function connect() {
   const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-  const ws = new WebSocket(scheme + location.host + '/_ws?s=' + encodeURIComponent(sessionId));
+  const ws = new WebSocket(scheme + location.host + '/_ws?s=' + encodeURIComponent(sessionId) + (canInflate ? '&z=1' : ''));
   socket = ws;
+  // Messages are handled in the order they came: a short one waits for a long one before
+  // it that is still being inflated.
+  let inbox = Promise.resolve();
+  let inflating = 0;
   ws.onmessage = (e) => {
     heard();
-    let message;
-    try { message = JSON.parse(e.data); } catch (_) { return; }
-    handle(message);
+    if (typeof e.data === 'string' && inflating === 0) return receive(e.data);
+    inflating++;
+    const text = typeof e.data === 'string' ? e.data : inflate(e.data);
+    // A failure is reported as any script error is, and the messages after it still go.
+    inbox = inbox
+      .then(() => text)
+      .then(receive)
+      .catch((error) => setTimeout(() => { throw error; }))
+      .finally(() => { inflating--; });
   };
   ws.onclose = () => {
     if (socket !== ws) return;
@@ -22,6 +39,12 @@ function connect() {
     setTimeout(connect, retryDelay);
     retryDelay = Math.min(retryDelay * 2, 5000);
   };
+}
+
+function receive(text) {
+  let message;
+  try { message = JSON.parse(text); } catch (_) { return; }
+  handle(message);
 }
 
 function send(message) {

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "tests/TestSupport.h"
+#include "platform/testing/Inflate.h"
 #include "platform/protocol/Inbound.h"
 #include "platform/http/HttpServer.h"
 #include "platform/session/SessionRegistry.h"
@@ -200,38 +201,6 @@ TEST(HttpServer, AChannelWhosePeerAnswersNoPingIsClosed) {
     ::close(fd);
 }
 
-// A browser that offers compression gets its messages compressed (the first frame, the page,
-// has RSV1 set), with the small windows the server asks for; one that does not, plain frames.
-TEST(HttpServer, ChannelMessagesAreCompressedWhenTheBrowserOffersIt) {
-    LiveServer live;
-    for (const bool offer : {true, false}) {
-        const auto session = live.viewer.NewSession();
-        const int fd = live.Connect();
-        SendAll(fd, "GET /_ws?s=" + session->Identifier() +
-                        " HTTP/1.1\r\nHost: localhost\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                        "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
-                        std::string(offer ? "Sec-WebSocket-Extensions: permessage-deflate; client_max_window_bits\r\n" : "") +
-                        "\r\n");
-        const std::string got = Receive(fd, 500);
-        const auto end = got.find("\r\n\r\n");
-        ASSERT_NE(end, std::string::npos) << got.substr(0, 80);
-        const std::string head = got.substr(0, end);
-        EXPECT_EQ(head.rfind("HTTP/1.1 101", 0), 0u);
-        EXPECT_NE(head.find("\r\nReferrer-Policy: no-referrer"), std::string::npos) << head;
-        EXPECT_EQ(head.find("permessage-deflate") != std::string::npos, offer) << head;
-        if (offer) {
-            EXPECT_NE(head.find("client_max_window_bits=10"), std::string::npos) << head;
-        }
-        ASSERT_GT(got.size(), end + 4);
-        EXPECT_EQ(static_cast<unsigned char>(got[end + 4]), offer ? 0xC1 : 0x81) << "FIN, RSV1 when compressed, text";
-        ::close(fd);
-        // The session lets go of its channel once the server has seen the close; one still
-        // holding it at teardown would outlive the server's sockets.
-        for (int i = 0; i < 500 && !session->IdleSince(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(session->IdleSince());
-    }
-}
-
 // Out of descriptors, a failed accept must not be retried at once for ever: that burns a
 // core and starves everything else. The loop pauses, and serves again once some are free.
 TEST(HttpServer, OutOfDescriptorsTheAcceptLoopPausesInsteadOfSpinning) {
@@ -340,8 +309,8 @@ int OpenNonReadingChannel(const LiveServer& live, const platform::WebSession& se
     return fd;
 }
 
-// The text messages of plain (uncompressed, unfragmented) server frames after the handshake,
-// and "<close>" for a close frame.
+// The messages of unfragmented server frames after the handshake: text as it is, binary
+// inflated as the browser does, and "<close>" for a close frame.
 std::vector<std::string> TextMessages(const std::string& got) {
     std::vector<std::string> messages;
     std::size_t at = got.find("\r\n\r\n");
@@ -361,6 +330,7 @@ std::vector<std::string> TextMessages(const std::string& got) {
         const auto size = static_cast<std::size_t>(length);  // within got, so within size_t
         const int opcode = static_cast<unsigned char>(got[at]) & 0x0F;
         if (opcode == 1) messages.push_back(got.substr(at + head, size));
+        if (opcode == 2) messages.push_back(platform::testing::Inflate(std::string_view(got).substr(at + head, size)));
         if (opcode == 8) messages.emplace_back("<close>");
         at += head + size;
     }
@@ -368,6 +338,41 @@ std::vector<std::string> TextMessages(const std::string& got) {
 }
 
 }  // namespace
+
+// The server never takes the browser's offer of permessage-deflate (its per-channel state
+// would cost every idle page); a browser that asks for deflated messages (z=1) gets the long
+// ones as binary messages that inflate on their own to what the others get as text.
+TEST(HttpServer, LongMessagesGoDeflatedOnlyToABrowserThatAsks) {
+    LiveServer live;
+    std::string plainPage;
+    for (const bool asks : {false, true}) {
+        const auto session = live.viewer.NewSession();
+        const int fd = live.Connect();
+        SendAll(fd, "GET /_ws?s=" + session->Identifier() + (asks ? "&z=1" : "") +
+                        " HTTP/1.1\r\nHost: localhost\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                        "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                        "Sec-WebSocket-Extensions: permessage-deflate; client_max_window_bits\r\n\r\n");
+        const std::string got = Receive(fd, 500);
+        const auto end = got.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << got.substr(0, 80);
+        const std::string head = got.substr(0, end);
+        EXPECT_EQ(head.rfind("HTTP/1.1 101", 0), 0u);
+        EXPECT_NE(head.find("\r\nReferrer-Policy: no-referrer"), std::string::npos) << head;
+        EXPECT_EQ(head.find("permessage-deflate"), std::string::npos) << head;
+        ASSERT_GT(got.size(), end + 4);
+        EXPECT_EQ(static_cast<unsigned char>(got[end + 4]), asks ? 0x82 : 0x81) << "FIN, no RSV1, binary or text";
+        const auto messages = TextMessages(got);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(brixtest::Parse({messages[0]})[0]["t"], "page");
+        if (!asks) plainPage = messages[0];
+        else EXPECT_EQ(messages[0], plainPage) << "the same page, whichever way it came";
+        ::close(fd);
+        // The session lets go of its channel once the server has seen the close; one still
+        // holding it at teardown would outlive the server's sockets.
+        for (int i = 0; i < 500 && !session->IdleSince(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(session->IdleSince());
+    }
+}
 
 // A browser that reads nothing while the changes it provokes pile up is cut off once what
 // waits for it passes the byte cap, long before the count cap: its waiting rows cannot take
