@@ -148,15 +148,19 @@ public:
             Learn(message);
             break;
         }
-        // The heartbeat's answer comes after what the page's opening sent.
-        ws_.write(net::buffer(std::string(R"({"t":"beat"})")));
-        for (;;) {
-            const auto message = Json::parse(Read());
-            if (message["t"] == "beat") return true;
-            Learn(message);
-            for (const auto& command : message.value("commands", Json::array()))
-                if (command["kind"] == "cookie") Get(command["args"][0]);
+        // The page's opening goes on after the page is sent (its column boxes, their cookies),
+        // and a beat is answered at once, so one answer may overtake the rest: a page with
+        // boxes is done once their cookies are fetched.
+        for (int round = 0; round < 20 && !fetchedCookies_; ++round) {
+            if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ws_.write(net::buffer(std::string(R"({"t":"beat"})")));
+            for (;;) {
+                const auto message = Json::parse(Read());
+                if (message["t"] == "beat") break;
+                Learn(message);
+            }
         }
+        return true;
     }
     std::string Read() {
         beast::flat_buffer buffer;
@@ -184,13 +188,19 @@ public:
     }
 
 private:
-    // The controls new in a message (the column boxes come after the page).
+    // The controls new in a message (the column boxes come after the page), and its cookies
+    // fetched, as the page's script does.
     void Learn(const Json& message) {
         for (const auto& c : message.value("controls", Json::array())) {
             if (!c.contains("kind")) continue;
             ids_[c.value("name", "")] = c["id"];
             if (c["kind"] == "checkbox") boxes_.push_back(c["id"]);
         }
+        for (const auto& command : message.value("commands", Json::array()))
+            if (command["kind"] == "cookie") {
+                Get(command["args"][0]);
+                fetchedCookies_ = true;
+            }
     }
     http::response<http::string_body> Get(const std::string& target) {
         tcp::socket http = ConnectFrom(io_, source_, server_);
@@ -211,6 +221,7 @@ private:
     tcp::endpoint server_;
     std::map<std::string, std::string> ids_;
     std::vector<std::string> boxes_;
+    bool fetchedCookies_ = false;
 };
 
 // Seconds for a browser from source to get its painted page; negative when refused.

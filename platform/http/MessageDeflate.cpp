@@ -55,8 +55,8 @@ private:
     z_stream z_{};
 };
 
-// Compressors lent to whichever thread sends. Two sends at once are rare, so two are kept;
-// any more are made for the moment and let go.
+// Compressors lent to whichever thread sends. Two sends at once are rare, so one is kept;
+// another is made for the moment and let go.
 class DeflaterPool {
 public:
     std::unique_ptr<Deflater> Take() {
@@ -76,7 +76,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKept = 2;
+    static constexpr std::size_t kKept = 1;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Deflater>> idle_;
 };

@@ -55,7 +55,9 @@ void WebSocketConnection<Stream>::Read() {
         }
         if (ec) return self->Finish();  // closed, timed out, or broken
         std::string message = beast::buffers_to_string(self->buffer_.data());
-        self->buffer_.consume(self->buffer_.size());
+        // An idle channel holds no read buffer: a page's events are few and small.
+        self->buffer_.clear();
+        self->buffer_.shrink_to_fit();
         if (self->listener_) self->listener_->OnMessage(std::move(message));
         self->Read();
     });

@@ -36,6 +36,28 @@ void WebControl::AddControl(WebControl& child) {
     child.MarkPending(Property::Parent);
 }
 
+const std::string& WebControl::NoText() {
+    static const std::string none;
+    return none;
+}
+
+WebControl::RareTexts& WebControl::Texts() {
+    if (!texts_) texts_ = std::make_unique<RareTexts>();
+    return *texts_;
+}
+
+void WebControl::SetHelpTag(std::string v) {
+    if (v == HelpTag()) return;
+    Texts().helpTag = std::move(v);
+    MarkPending(Property::HelpTag);
+}
+
+void WebControl::SetAccessibleName(std::string v) {
+    if (v == AccessibleName()) return;
+    Texts().accessibleName = std::move(v);
+    MarkPending(Property::AccessibleName);
+}
+
 void WebControl::SetBounds(int left, int top, int width, int height) {
     SetLeft(left);
     SetTop(top);
@@ -85,8 +107,8 @@ void WebControl::WriteProperties(protocol::PropertyWriter& w) const {
     w.Write(Property::Visible, visible_);
     w.Write(Property::Enabled, enabled_);
     w.Write(Property::Cursor, cursor_);
-    w.Write(Property::HelpTag, helpTag_);
-    w.Write(Property::AccessibleName, accessibleName_);
+    w.Write(Property::HelpTag, HelpTag());
+    w.Write(Property::AccessibleName, AccessibleName());
     w.Write(Property::ZIndex, zIndex_);
     if (w.Wants(Property::Style)) w.Write(Property::Style, StyleClassName(style_->Name()));
 }

@@ -82,11 +82,11 @@ public:
     void SetEnabled(bool v) { Assign(enabled_, v, Property::Enabled); }
     int Cursor() const { return cursor_; }
     void SetCursor(int v) { Assign(cursor_, v, Property::Cursor); }
-    const std::string& HelpTag() const { return helpTag_; }
-    void SetHelpTag(std::string v) { Assign(helpTag_, std::move(v), Property::HelpTag); }
+    const std::string& HelpTag() const { return texts_ ? texts_->helpTag : NoText(); }
+    void SetHelpTag(std::string v);
     // What a screen reader calls the control; empty: what it would say of it anyway.
-    const std::string& AccessibleName() const { return accessibleName_; }
-    void SetAccessibleName(std::string v) { Assign(accessibleName_, std::move(v), Property::AccessibleName); }
+    const std::string& AccessibleName() const { return texts_ ? texts_->accessibleName : NoText(); }
+    void SetAccessibleName(std::string v);
     int ZIndex() const { return zIndex_; }
     void SetZIndex(int v) { Assign(zIndex_, v, Property::ZIndex); }
     const std::shared_ptr<WebStyle>& Style() const { return style_; }
@@ -137,8 +137,14 @@ private:
     bool lockHorizontal_ = false, lockVertical_ = false;
     bool visible_ = true, enabled_ = true;
     int cursor_ = cursor::Inherit;
-    std::string helpTag_;
-    std::string accessibleName_;
+    // Texts that few controls have, made only for those: every page pays for each control.
+    struct RareTexts {
+        std::string helpTag;
+        std::string accessibleName;
+    };
+    std::unique_ptr<RareTexts> texts_;
+    static const std::string& NoText();
+    RareTexts& Texts();
     int zIndex_ = 1;
     std::shared_ptr<WebStyle> style_ = WebStyle::Default();
     protocol::PropertySet pending_;

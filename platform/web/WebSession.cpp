@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 
 #include "platform/http/Channel.h"
 #include "platform/http/HttpTypes.h"
@@ -66,23 +67,45 @@ WebPage& WebSession::AddPage(std::unique_ptr<WebPage> page, bool implicitInstanc
     return *pages_.back().page;
 }
 
+namespace {
+// The number of a control identifier as the session writes them ("c" and the number, no
+// leading zero), or 0 for any other text: a browser's text may be anything.
+std::uint64_t ControlNumber(std::string_view id) {
+    if (id.size() < 2 || id.size() > 21 || id[0] != 'c' || id[1] == '0') return 0;
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(id.data() + 1, id.data() + id.size(), number);
+    return error == std::errc() && end == id.data() + id.size() ? number : 0;
+}
+}  // namespace
+
 std::string WebSession::RegisterControl(WebControl& control) {
     // Unique within the session: a browser only ever names controls of its own session, and a
     // page made later never takes an identifier that an older page's script may still send.
-    std::string id = "c" + std::to_string(++lastControlNumber_);
-    controls_.emplace(id, &control);
-    return id;
+    const std::uint64_t number = ++lastControlNumber_;
+    controls_.push_back({number, &control});
+    return "c" + std::to_string(number);
 }
 
 void WebSession::UnregisterControl(WebControl& control) {
-    controls_.erase(control.ControlID());
+    const std::uint64_t number = ControlNumber(control.ControlID());
+    const auto slot = std::lower_bound(controls_.begin(), controls_.end(), number,
+                                       [](const ControlSlot& s, std::uint64_t n) { return s.number < n; });
+    if (slot != controls_.end() && slot->number == number && slot->control == &control) {
+        slot->control = nullptr;
+        if (++emptySlots_ * 2 > controls_.size()) {
+            std::erase_if(controls_, [](const ControlSlot& s) { return s.control == nullptr; });
+            emptySlots_ = 0;
+        }
+    }
     renderer_.Forget(control);
     if (currentPage_ == &control) currentPage_ = nullptr;
 }
 
 WebControl* WebSession::FindControl(const std::string& controlId) const {
-    const auto found = controls_.find(controlId);
-    return found == controls_.end() ? nullptr : found->second;
+    const std::uint64_t number = ControlNumber(controlId);
+    const auto slot = std::lower_bound(controls_.begin(), controls_.end(), number,
+                                       [](const ControlSlot& s, std::uint64_t n) { return s.number < n; });
+    return slot != controls_.end() && slot->number == number ? slot->control : nullptr;
 }
 
 void WebSession::QueueCommand(protocol::Command command) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/protocol/Command.h"
@@ -114,7 +113,15 @@ private:
     std::string languageCode_;
     WebCookieManager cookies_;
     Renderer renderer_;
-    std::unordered_map<std::string, WebControl*> controls_;
+    // The session's controls by number ("c12" is 12), in the order they were made, so the
+    // list stays sorted as it grows: a page of controls costs a pointer and a number each.
+    // A control that goes leaves an empty slot; the slots are swept once half are empty.
+    struct ControlSlot {
+        std::uint64_t number;
+        WebControl* control;
+    };
+    std::vector<ControlSlot> controls_;
+    std::size_t emptySlots_ = 0;
     std::uint64_t lastControlNumber_ = 0;  // ids are never reused within a session
     std::uint64_t flushes_ = 0;
     std::vector<protocol::Command> commands_;
