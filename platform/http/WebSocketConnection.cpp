@@ -46,7 +46,9 @@ void WebSocketConnection<Stream>::Accept(BeastRequest request) {
 
 template <class Stream>
 void WebSocketConnection<Stream>::Read() {
-    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+    // A piece at a time into a buffer that grows only while a message arrives: a read of a
+    // whole message would hold a buffer of the library's size hint while the channel waits.
+    ws_.async_read_some(buffer_, 512, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec == websocket::error::message_too_big && !self->closing_) {
             // Tell the browser why, then hang up.
             self->closing_ = true;
@@ -54,6 +56,7 @@ void WebSocketConnection<Stream>::Read() {
             return;
         }
         if (ec) return self->Finish();  // closed, timed out, or broken
+        if (!self->ws_.is_message_done()) return self->Read();
         std::string message = beast::buffers_to_string(self->buffer_.data());
         // An idle channel holds no read buffer: a page's events are few and small.
         self->buffer_.clear();
