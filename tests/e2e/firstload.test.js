@@ -52,6 +52,7 @@ test('a first load is small: compressed files, one cookie request, an icon, a co
     const first = JSON.parse(zlib.inflateSync(packed[0].bytes).toString('utf8'));
     assert.ok(first.controls?.length > 0, 'the page');
     const inflated = zlib.inflateSync(packed[0].bytes).length;
+    t.diagnostic(`the page: ${packed[0].bytes.length} bytes deflated, ${inflated} inflated`);
     assert.ok(packed[0].bytes.length * 2 < inflated, `${packed[0].bytes.length} of ${inflated} bytes`);
   } finally {
     await context.close();
