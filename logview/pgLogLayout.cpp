@@ -94,6 +94,7 @@ pgLog::pgLog() : WebPage("pgLog") {
     PlaceControl(*ccGroup, WebStyle::Default(), {1440, 55, 180, 851, false, true, true, true});
     ccGroup->SetScrollbarsVisible(0);
     ccGroup->SetZIndex(4);
+    ccGroup->SetAccessibleName("Columns shown");  // what the group of check boxes does
     AddControl(*ccGroup);
 
     lbDates->SelectionChanged.Connect([this](WebListBox& sender) { lbDates_SelectionChanged(sender); });

@@ -30,7 +30,7 @@ test('axe-core finds no serious or critical violation on the sample log', async 
   assert.deepEqual(bad.map((v) => v.id), []);
 });
 
-test('the grids are named, a new selection is announced, and Tab goes as the page is drawn', async () => {
+test('the grids and the column group are named, a new selection is announced and active, and Tab goes as the page is drawn', async () => {
   const page = await h.openViewer(context, daemon);
   await page.waitForSelector('[data-name="lbDates"] [aria-selected="true"]');
   const dates = page.locator('[data-name="lbDates"]');
@@ -47,6 +47,13 @@ test('the grids are named, a new selection is announced, and Tab goes as the pag
   const said = await page.locator('[aria-live="polite"]').textContent();
   assert.match(said, new RegExp('^' + first.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '\\b'));
   assert.match(said, /1 of \d+/);
+  // The grid keeps the focus and names the selected row as its active one.
+  const active = await dates.getAttribute('aria-activedescendant');
+  assert.ok(active, 'an active row');
+  assert.equal(await page.locator('#' + active).getAttribute('aria-selected'), 'true');
+  assert.equal(await page.locator('#' + active + ' [role="gridcell"]').first().textContent(), first);
+  // The check boxes are a group named for what they do.
+  assert.equal(await page.getByRole('group', { name: 'Columns shown' }).locator('input[type="checkbox"]').count(), 19);
 
   const order = [];
   for (let i = 0; i < 4; i++) {

@@ -108,3 +108,35 @@ test('the group scrolls on both axes at the design size, and not at all when emp
     await context.close();
   }
 });
+
+test('scrolled sideways, the table keeps its first column at the left, heading and rows', async () => {
+  const context = await h.launchBrowser({ viewport: { width: 700, height: 600 } });
+  try {
+    const page = await h.openViewer(context, daemon);
+    await ready(page);
+    await page.waitForSelector('[data-name="lbData"] .fw-lb-row [role="gridcell"]');
+    const seen = await page.locator('[data-name="lbData"]').evaluate(async (grid) => {
+      const firstCells = () => [grid.querySelector('.fw-lb-head [role="columnheader"]'),
+        grid.querySelector('.fw-lb-row [role="gridcell"]')];
+      const before = firstCells().map((c) => c.getBoundingClientRect().left);
+      grid.scrollLeft = 200;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const box = grid.getBoundingClientRect();
+      return {
+        scrolled: grid.scrollLeft,
+        before,
+        after: firstCells().map((c) => c.getBoundingClientRect().left),
+        // What a finger on the row's left edge touches: its first cell, not one passing under it.
+        onTop: firstCells().map((c) => {
+          const r = c.getBoundingClientRect();
+          return c.contains(document.elementFromPoint(box.left + grid.clientLeft + 3, r.top + r.height / 2));
+        }),
+      };
+    });
+    assert.ok(seen.scrolled >= 100, `the table scrolls sideways (${seen.scrolled})`);
+    assert.deepEqual(seen.after, seen.before);
+    assert.deepEqual(seen.onTop, [true, true]);
+  } finally {
+    await context.close();
+  }
+});

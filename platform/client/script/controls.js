@@ -162,6 +162,12 @@ function buildContainer(control) {
       const mode = control.props.scrollbarsVisible;
       control.el.style.overflow = mode === 0 ? 'auto' : mode === 1 ? 'scroll' : 'hidden';
     }
+    // A named container is a group of controls to assistive technology; a name on a plain
+    // box would be ignored.
+    if (P.accessibleName in changed) {
+      if (control.props.accessibleName) control.el.setAttribute('role', 'group');
+      else control.el.removeAttribute('role');
+    }
   };
 }
 

@@ -147,6 +147,7 @@ class RowWindow {
       row.setAttribute('role', 'row');
       row.setAttribute('aria-rowindex', String(r + 1 + this.headed()));
       row.dataset.row = String(r);
+      row.id = this.rowId(r);
       row.style.background = r % 2 === 0 ? props.primaryRowColor : props.alternateRowColor;
       row.style.minHeight = props.minimumRowHeight + 'px';
       if (!cells) { row.classList.add('fw-lb-pending'); row.setAttribute('aria-busy', 'true'); }
@@ -156,7 +157,8 @@ class RowWindow {
     return fragment;
   }
 
-  rowElement(index) { return this.list.body.querySelector('.fw-lb-row[data-row="' + index + '"]'); }
+  rowId(index) { return 'fw-' + this.list.control.id + '-r' + index; }
+  rowElement(index) { return document.getElementById(this.rowId(index)); }
 
   // Marks the selected row; with reveal, scrolls it into view if it is not.
   showSelection(reveal) {
@@ -167,6 +169,10 @@ class RowWindow {
       row.classList.toggle('fw-selected', selected);
       row.setAttribute('aria-selected', selected ? 'true' : 'false');
     });
+    // The grid keeps the focus; a screen reader follows the selected row as its active one.
+    const active = index >= 0 ? this.rowElement(index) : null;
+    if (active) this.scroller.setAttribute('aria-activedescendant', active.id);
+    else this.scroller.removeAttribute('aria-activedescendant');
     if (!reveal || index < 0 || index >= this.data.count) return;
     // Scrolled through the row mapping, so that a compressed list reveals the right row too.
     const scroller = this.scroller;
