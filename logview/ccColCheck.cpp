@@ -16,6 +16,9 @@ ccColCheck::ccColCheck() : WebContainer("ccColCheck") {
     SetCursor(platform::cursor::Inherit);
     SetHelpTag("");
     SetZIndex(1);
+    // A row of the column list never scrolls by itself: its check box reaches 5 px below it,
+    // and a row that scrolls would take a finger's drag from the list.
+    SetScrollbarsVisible(2);
 
     cbCol = std::make_unique<platform::WebCheckbox>("cbCol");
     cbCol->SetStyle(platform::WebStyle::Default());

@@ -89,16 +89,20 @@ test('a browser that refuses cookies sees every column and nothing fails', async
   }
 });
 
-test('the group scrolls on both axes at the design size, and not at all when empty', async () => {
+test('the group scrolls up and down only, its rows not at all, and nothing when empty', async () => {
   const context = await h.launchBrowser();
   try {
     const page = await h.openViewer(context, daemon);
     await ready(page);
     const extent = await page.locator('[data-name="ccGroup"]').evaluate((g) => ({
       sw: g.scrollWidth, sh: g.scrollHeight, cw: g.clientWidth, ch: g.clientHeight,
+      rows: [...g.children].filter((r) => r.scrollHeight > r.clientHeight || r.scrollWidth > r.clientWidth)
+        .map((r) => getComputedStyle(r).overflow),
     }));
-    assert.ok(extent.sw > extent.cw && extent.sh > extent.ch, JSON.stringify(extent));
+    assert.ok(extent.sh > extent.ch, JSON.stringify(extent));
     assert.equal(extent.sh, 960);
+    assert.equal(extent.sw, extent.cw, 'nothing to scroll to sideways');
+    assert.deepEqual([...new Set(extent.rows)], ['hidden'], 'a row whose box overhangs clips it');
     const empty = await page.locator('[data-name="ccGroup"]').evaluate((g) => {
       g.replaceChildren();
       return { h: g.offsetWidth - g.clientWidth, v: g.offsetHeight - g.clientHeight };
@@ -106,6 +110,62 @@ test('the group scrolls on both axes at the design size, and not at all when emp
     assert.deepEqual(empty, { h: 0, v: 0 });
   } finally {
     await context.close();
+  }
+});
+
+// A technician's finger or a mouse wheel on any row of the group scrolls the group, never a row
+// and never sideways, at tablet sizes either way round; a tap still toggles its box.
+test('a drag or a wheel over the check boxes scrolls their column; a tap toggles a box', async () => {
+  for (const viewport of [{ width: 1024, height: 768 }, { width: 768, height: 1024 }]) {
+    const context = await h.launchBrowser({ viewport, hasTouch: true });
+    try {
+      const page = await h.openViewer(context, daemon);
+      await ready(page);
+      const group = page.locator('[data-name="ccGroup"]');
+      const state = () => group.evaluate((g) => ({
+        top: g.scrollTop, left: g.scrollLeft, max: g.scrollHeight - g.clientHeight,
+        rows: [...g.children].reduce((n, r) => n + r.scrollTop + r.scrollLeft, 0),
+      }));
+      const cdp = await context.newCDPSession(page);
+      // A finger put on a row near the top and drawn 100 px upwards, wandering a little sideways.
+      const row = await group.locator('label.fw-checkbox').nth(2).boundingBox();
+      let x = Math.round(row.x + row.width / 2);
+      let y = Math.round(row.y + row.height / 2) + 100;
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+      for (let i = 0; i < 10; i++) {
+        x -= 1;
+        y -= 10;
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
+        await page.waitForTimeout(16);
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.waitForTimeout(300);  // the rest of the fling
+      let after = await state();
+      const where = JSON.stringify(viewport) + ' ' + JSON.stringify(after);
+      assert.ok(after.max > 0, where);
+      assert.ok(after.top >= Math.min(60, after.max), `a drag scrolls the column: ${where}`);
+      assert.equal(after.left, 0, `never sideways: ${where}`);
+      assert.equal(after.rows, 0, `no row scrolls on its own: ${where}`);
+      // Two wheel notches over a row, from the top: both count.
+      await group.evaluate((g) => { g.scrollTop = 0; });
+      await page.mouse.move(x, Math.round(row.y + row.height / 2));
+      for (let i = 1; i <= 2; i++) {
+        await page.mouse.wheel(0, 40);
+        await page.waitForFunction((t) => document.querySelector('[data-name="ccGroup"]').scrollTop >= t,
+          Math.min(40 * i, after.max) - 1);
+      }
+      assert.equal((await state()).rows, 0);
+      // A tap still toggles a box, and its cookie goes.
+      const input = group.locator('input[type="checkbox"]').nth(5);
+      const was = await input.isChecked();
+      const delivered = page.waitForResponse((r) => new URL(r.url()).pathname === '/_cookie');
+      await input.tap();
+      await delivered;
+      assert.equal(await input.isChecked(), !was);
+      await input.tap();
+    } finally {
+      await context.close();
+    }
   }
 });
 

@@ -83,8 +83,15 @@ function layout(control) {
   const parent = controls.get(p.parent);
   const pw = parent ? parent.props.width : p.left + p.width;
   const ph = parent ? parent.props.height : p.top + p.height;
-  [s.left, s.right, s.width] = anchor(p.lockLeft, p.lockRight, p.left, p.width, pw - (p.left + p.width));
-  [s.top, s.bottom, s.height] = anchor(p.lockTop, p.lockBottom, p.top, p.height, ph - (p.top + p.height));
+  // Inside a container, a control anchored to both its sides follows its size and never
+  // reaches beyond it: such an overhang is no content, and would only let the container
+  // scroll onto empty space (a list of rows sliding sideways under a finger).
+  const inside = parent && parent.props.kind === K.container;
+  const slack = (lockStart, lockEnd, end) => (inside && lockStart && lockEnd ? Math.max(0, end) : end);
+  [s.left, s.right, s.width] = anchor(p.lockLeft, p.lockRight, p.left, p.width,
+    slack(p.lockLeft, p.lockRight, pw - (p.left + p.width)));
+  [s.top, s.bottom, s.height] = anchor(p.lockTop, p.lockBottom, p.top, p.height,
+    slack(p.lockTop, p.lockBottom, ph - (p.top + p.height)));
 }
 
 // One axis of a control's anchors: its start, end and size styles, locked to its start, its
