@@ -33,27 +33,53 @@ function makeRoot({ log, drive = true } = {}) {
   return root;
 }
 
-async function waitForPort(port, deadlineMs) {
-  const end = Date.now() + deadlineMs;
-  while (Date.now() < end) {
-    const ok = await new Promise((resolve) => {
-      const socket = net.connect(port, '127.0.0.1');
-      socket.once('connect', () => { socket.destroy(); resolve(true); });
-      socket.once('error', () => resolve(false));
-    });
-    if (ok) return;
-    await new Promise((r) => setTimeout(r, 50));
+// Whether process pid itself listens on port (IPv4 or IPv6): a test must speak to its own
+// daemon, never to whatever else took the port after it was picked.
+function listensOn(pid, port) {
+  const inodes = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    let text = '';
+    try { text = fs.readFileSync(table, 'utf8'); } catch { continue; }
+    for (const line of text.split('\n').slice(1)) {
+      const f = line.trim().split(/\s+/);
+      if (f.length > 9 && f[3] === '0A' && parseInt(f[1].split(':').pop(), 16) === port) inodes.add(f[9]);
+    }
   }
-  throw new Error('the daemon did not listen on port ' + port);
+  if (!inodes.size) return false;
+  let fds = [];
+  try { fds = fs.readdirSync(`/proc/${pid}/fd`); } catch { return false; }
+  return fds.some((fd) => {
+    try {
+      const m = /^socket:\[(\d+)\]$/.exec(fs.readlinkSync(`/proc/${pid}/fd/${fd}`));
+      return !!m && inodes.has(m[1]);
+    } catch { return false; }
+  });
 }
 
 // Starts the daemon in the foreground; resolves once it listens. With asNobody (when this
 // runs as root) the daemon runs as user "nobody", from a copy of its binary in the root
 // folder, which is opened to all: so that a file's permissions hold for it as for a real
-// daemon user.
+// daemon user. A picked port can be taken by another program before the daemon binds it:
+// then the daemon exits, and it is started again on another.
 async function startDaemon({ root, port, extraArgs = [], asNobody = false } = {}) {
-  port = port || (await freePort());
   root = root || makeRoot({ log: fs.readFileSync(sampleLog) });
+  for (let attempt = 1; ; attempt++) {
+    const daemon = spawnDaemon(root, port || (await freePort()), extraArgs, asNobody);
+    const end = Date.now() + 10000;
+    while (Date.now() < end && daemon.child.exitCode === null && daemon.child.signalCode === null &&
+           !listensOn(daemon.child.pid, daemon.port)) {
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    if (listensOn(daemon.child.pid, daemon.port)) return daemon;
+    const exited = daemon.child.exitCode !== null || daemon.child.signalCode !== null;
+    await daemon.stop();
+    if (!exited || port || attempt >= 5) {
+      throw new Error(`the daemon did not listen on port ${daemon.port}` + (exited ? ` (it exited: ${daemon.stderr.trim()})` : ''));
+    }
+  }
+}
+
+function spawnDaemon(root, port, extraArgs, asNobody) {
   let program = binary;
   const options = { stdio: ['ignore', 'pipe', 'pipe'] };
   if (asNobody && process.getuid() === 0) {
@@ -72,7 +98,6 @@ async function startDaemon({ root, port, extraArgs = [], asNobody = false } = {}
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
     await daemon.exited;
   };
-  await waitForPort(port, 10000);
   return daemon;
 }
 
