@@ -132,3 +132,49 @@ test('a token too long for any column breaks, and keeps the other columns near',
     await odd.stop();
   }
 });
+
+// A longer word in a row further down the date does not move a column while the user
+// scrolls to it; the columns make room for it once the table stands still.
+test('no column edge moves while the table scrolls; a longer word gets room once it stops', async () => {
+  // Twenty narrow columns, so that the longer word needs more than its column's share.
+  const more = Array.from({ length: 17 }, (_, k) => 'V' + k);
+  const lines = ['Date,Time,Note,' + more.join(',')];
+  for (let i = 0; i < 3000; i++) {
+    lines.push(`A,06:${String(i % 60).padStart(2, '0')},${i >= 2500 ? 'Refractometer-recalibrated' : 'ok'},` + more.map(() => i).join(','));
+  }
+  const long = await h.startDaemon({ root: h.makeRoot({ log: lines.join('\n') + '\n' }) });
+  const page = context.pages()[0];
+  try {
+    await h.openViewer(context, long);
+    await page.waitForSelector('[data-name="lbData"] .fw-lb-body [role="row"]:not(.fw-lb-pending)');
+    const edges = () => page.locator('[data-name="lbData"] [role="columnheader"]:visible').evaluateAll(
+      (cells) => cells.map((c) => Math.round(c.getBoundingClientRect().left)));
+    const before = await edges();
+    // Down to the last row, 240 px a frame (a brisk fling), noting the heading's edges at every frame.
+    const moved = await page.locator('[data-name="lbData"]').evaluate(async (grid) => {
+      const seen = new Set();
+      const cells = () => [...grid.querySelectorAll('[role="columnheader"]')].filter((c) => c.offsetParent)
+        .map((c) => Math.round(c.getBoundingClientRect().left)).join(',');
+      for (;;) {
+        const from = grid.scrollTop;
+        grid.scrollTop += 240;
+        if (grid.scrollTop === from) break;  // at the bottom: no longer scrolling
+        await new Promise((r) => requestAnimationFrame(r));
+        seen.add(cells());
+      }
+      return [...seen];
+    });
+    assert.deepEqual(moved, [before.join(',')], 'the edges while scrolling');
+    await page.waitForFunction(() => [...document.querySelectorAll('[data-name="lbData"] [role="gridcell"] > span')]
+      .some((s) => s.textContent === 'Refractometer-recalibrated' && s.offsetParent));
+    // Once it stands still, the longer word's column widens and no word is split.
+    await page.waitForFunction((b) => {
+      const now = [...document.querySelectorAll('[data-name="lbData"] [role="columnheader"]')].filter((c) => c.offsetParent)
+        .map((c) => Math.round(c.getBoundingClientRect().left));
+      return now.join(',') !== b.join(',');
+    }, before);
+    assert.deepEqual(await splitWords(page), []);
+  } finally {
+    await long.stop();
+  }
+});

@@ -43,13 +43,22 @@ function longestWord(text, font) {
 // than the list box has, the list scrolls sideways, heading and all.
 const CELL_EXTRA = 10;  // the cell's padding and border, and a pixel to spare
 
+// While the user scrolls, no column moves: rows that arrive then with a longer word wait, and
+// the columns widen for them once the list has stood still this long.
+const STILL_MS = 250;
+
 class ListColumns {
-  constructor(control, el) {
+  constructor(control, el, onReflow) {
     this.control = control;
     this.el = el;
+    this.onReflow = onReflow;  // the columns changed after the rows were drawn
     this.headLeast = [];  // px per column, from the headings
     this.rowLeast = [];   // px per column, from the rows of the content shown
+    this.lastScroll = -Infinity;
+    this.waiting = 0;     // the timer of a widening that waits for the list to stand still
   }
+
+  scrolled() { this.lastScroll = performance.now(); }
 
   count() { return (this.control.props.columnWidths || []).length; }
   hidden(i) { return String(this.control.props.columnWidths[i]).trim() === '0'; }
@@ -60,10 +69,39 @@ class ListColumns {
     if (this.control.props.hasHeading) this.widen(this.headLeast, [headings], head);
     this.apply();
   }
-  // New content: the rows' words so far no longer count.
-  forgetRows() { this.rowLeast = []; }
+  // New content: the rows' words so far no longer count, and its columns are set at once.
+  forgetRows() {
+    this.rowLeast = [];
+    this.lastScroll = -Infinity;
+  }
   fromRows(rows) {
-    if (this.widen(this.rowLeast, rows, this.el)) this.apply();
+    if (!this.widen(this.rowLeast, rows, this.el)) return;
+    if (performance.now() - this.lastScroll >= STILL_MS) {
+      clearTimeout(this.waiting);
+      this.waiting = 0;
+      this.apply();
+    } else if (!this.waiting) {
+      this.waiting = setTimeout(() => this.whenStill(), STILL_MS);
+    }
+  }
+  // Still: no scroll for STILL_MS, and none in two frames after that either, so that one slow
+  // frame (a tablet's CPU) is not taken for the end of a scroll.
+  whenStill() {
+    const still = performance.now() - this.lastScroll;
+    if (still < STILL_MS) {
+      this.waiting = setTimeout(() => this.whenStill(), STILL_MS - still);
+      return;
+    }
+    const mark = this.lastScroll;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (this.lastScroll !== mark) {
+        this.waiting = setTimeout(() => this.whenStill(), STILL_MS);
+        return;
+      }
+      this.waiting = 0;
+      this.apply();
+      this.onReflow();
+    }));
   }
 
   // Raises least to the words of the rows' cells, in fontOf's font; true when it grew.

@@ -23,7 +23,7 @@ class ListBox {
     this.body.setAttribute('role', 'rowgroup');
     el.append(this.head, this.body);
     this.el = el;
-    this.columns = new ListColumns(control, el);
+    this.columns = new ListColumns(control, el, () => this.rows.render(true));
     this.rows = new RowWindow(this);
     this.listen();
   }
@@ -31,6 +31,7 @@ class ListBox {
   listen() {
     let frame = 0;
     this.el.addEventListener('scroll', () => {
+      this.columns.scrolled();
       if (frame) return;
       frame = requestAnimationFrame(() => { frame = 0; this.rows.render(false); });
     });
