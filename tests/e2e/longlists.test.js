@@ -102,3 +102,56 @@ test('a log of 20,000 dates opens on the last, and the keys and clicks reach any
     await daemon.stop();
   }
 });
+
+// After each key the selected row stands whole in the view with its cells, is the grid's
+// active row, and a screen reader hears its values and its place.
+async function pressAndCheck(page, list, key) {
+  await page.keyboard.press(key);
+  await page.waitForFunction((list) => {
+    const grid = document.querySelector(`[data-name="${list}"].fw-lb-scroll`);
+    const row = document.getElementById(grid.getAttribute('aria-activedescendant') || '-');
+    if (!row || row.getAttribute('aria-selected') !== 'true' || row.classList.contains('fw-lb-pending')) return false;
+    const head = grid.querySelector('.fw-lb-head');
+    const box = grid.getBoundingClientRect();
+    const top = head.hidden ? box.top + grid.clientTop : head.getBoundingClientRect().bottom;
+    const bottom = box.top + grid.clientTop + grid.clientHeight;
+    const r = row.getBoundingClientRect();
+    if (r.top < top - 1 || r.bottom > bottom + 1) return false;
+    const said = document.getElementById('fw-announce')?.textContent || '';
+    const first = [...row.querySelectorAll('[role="gridcell"]')].map((c) => c.textContent).find((t) => t);
+    return said.startsWith(first) && said.includes(`${Number(row.dataset.row) + 1} of `);
+  }, list, { timeout: 10000 });
+}
+
+test('Up, Down, Page Up, Page Down, Home and End leave the selected row in view with its values said', async () => {
+  const sample = require('node:fs').readFileSync(h.sampleLog, 'utf8').split(/\r?\n/);
+  const record = sample[1].split(',');
+  const wrapped = [sample[0]];
+  for (let i = 0; i < 2000; i++) wrapped.push(['2026-12-02', 'T' + i, ...record.slice(2)].join(','));
+  const million = ['Date,N'];
+  for (let i = 0; i < 1000000; i++) million.push('2026-12-03,' + i);
+  const logs = [['the sample', undefined], ['2,000 wrapped rows', wrapped], ['1,000,000 rows', million]];
+  const keys = ['End', 'Home', 'PageDown', 'PageDown', 'ArrowDown', 'ArrowDown', 'End', 'PageUp', 'ArrowUp', 'Home'];
+  const tablet = await h.launchBrowser({ viewport: { width: 1024, height: 768 } });
+  try {
+    for (const [name, lines] of logs) {
+      const daemon = await h.startDaemon(lines ? { root: h.makeRoot({ log: lines.join('\n') + '\n' }) } : {});
+      try {
+        const page = await h.openViewer(tablet, daemon);
+        await page.waitForSelector('[data-name="lbData"] .fw-lb-body [role="row"]:not(.fw-lb-pending)');
+        await page.locator('[data-name="lbData"]').focus();
+        for (const key of keys) {
+          await pressAndCheck(page, 'lbData', key).catch((e) => { throw new Error(`${name}, ${key}: ${e.message}`); });
+        }
+        if (!lines) {
+          await page.locator('[data-name="lbDates"]').focus();
+          for (const key of ['Home', 'End', 'ArrowUp', 'PageUp']) await pressAndCheck(page, 'lbDates', key);
+        }
+      } finally {
+        await daemon.stop();
+      }
+    }
+  } finally {
+    await tablet.close();
+  }
+});

@@ -20,8 +20,13 @@ class RowWindow {
     this.list = list;  // the ListBox: its control, elements and columns
     this.data = { gen: null, count: 0, rows: new Map() };
     this.rendered = { first: 0, last: 0 };
+    this.heights = [];   // of the rows in the document, as drawn
+    this.known = [];     // which of those heights were measured, not estimated
+    this.sizes = window.ResizeObserver ? new ResizeObserver((entries) => this.resized(entries)) : null;
     this.rowHeight = 0;  // measured from rendered rows; the spacers stand in for the rest
+    this.estimateFinal = false;  // rowHeight was taken from rows all drawn with their cells
     this.asked = null;   // { gen, first, at } of the request in flight
+    this.revealing = null;  // the row to bring into view once it is drawn with its cells
     this.topSpacer = spacer();
     this.bottomSpacer = spacer();
   }
@@ -40,6 +45,10 @@ class RowWindow {
       this.data = { gen: slice.gen, count: slice.count, rows: new Map() };
       this.list.columns.forgetRows();
       this.rendered = { first: 0, last: 0 };
+      this.heights = [];
+      this.known = [];
+      this.rowHeight = 0;
+      this.estimateFinal = false;
       this.asked = null;
       if (fresh) this.scroller.scrollTop = 0;
     }
@@ -51,8 +60,8 @@ class RowWindow {
 
   // Where the rows stand. Browsers cap an element's height (Firefox near 17.9 million
   // pixels), so a longer list scrolls through a compressed height: the scroll position
-  // maps linearly onto the rows, and the rows in the document are placed where that
-  // mapping puts them. Below the cap the mapping is exact: one row per row height.
+  // maps linearly onto the rows (one estimated row height a row below the cap), and the rows
+  // in the document are placed by their real heights around the row it maps to.
   geometry() {
     const est = this.estimatedRowHeight();
     const view = Math.max(1, this.scroller.clientHeight - this.list.body.offsetTop);  // under the sticky heading
@@ -61,16 +70,10 @@ class RowWindow {
   }
   rowAt(top, g) { return g.maxScroll > 0 ? Math.min(g.maxFirst, top * g.maxFirst / g.maxScroll) : 0; }
   scrollFor(row, g) { return g.maxFirst > 0 ? Math.min(g.maxScroll, row * g.maxScroll / g.maxFirst) : 0; }
+  scrollTop(g) { return Math.min(g.maxScroll, Math.max(0, this.scroller.scrollTop)); }
+  currentRow(g) { return this.rowAt(this.scrollTop(g), g); }
 
-  // Scrolled to the very bottom shows the last rows, whatever the rows' real heights did to the total.
-  atBottom() {
-    const s = this.scroller;
-    return s.scrollTop > 0 && s.scrollTop + s.clientHeight >= s.scrollHeight - 1;
-  }
-  currentRow(g) { return this.atBottom() ? g.maxFirst : this.rowAt(Math.max(0, this.scroller.scrollTop), g); }
-
-  viewRange() {
-    const g = this.geometry();
+  viewRange(g) {
     const firstVisible = Math.floor(this.currentRow(g));
     const visible = Math.ceil(g.view / g.est) + 1;
     const first = Math.max(0, Math.floor((firstVisible - OVERSCAN) / STEP) * STEP);
@@ -78,16 +81,38 @@ class RowWindow {
     return { first, last: Math.max(first, last) };
   }
 
-  // The spacers put the row that the scroll position maps to at the top of the view.
-  place() {
-    const g = this.geometry();
-    const bottom = this.atBottom();
-    const top = Math.max(0, this.scroller.scrollTop);
-    const before = Math.round(Math.max(0, top - (this.currentRow(g) - this.rendered.first) * g.est));
-    const rows = this.rendered.last - this.rendered.first;
+  // The top spacer's height for scroll position top: the row the position maps to starts at
+  // the top of the view, by the real heights of the rows drawn before it; over the last view
+  // of the list this gives way to the last row ending at the bottom of the view, so that the
+  // end is reached whatever the rows' heights. The content is never taller than the total,
+  // so the scroll range stays the one the mapping was made for.
+  spacerFor(top, g) {
+    const heights = this.heights;
+    const drawn = heights.reduce((a, b) => a + b, 0);
+    const row = this.rowAt(top, g);
+    const whole = Math.floor(row);
+    let above = 0;
+    for (let r = this.rendered.first; r < Math.min(whole, this.rendered.last); r++) above += heights[r - this.rendered.first];
+    if (whole >= this.rendered.first && whole < this.rendered.last) above += (row - whole) * heights[whole - this.rendered.first];
+    else if (whole >= this.rendered.last) above += (row - this.rendered.last) * g.est;
+    let spacer = top - above;
+    if (this.rendered.last === this.data.count) {
+      const fromBottom = top + g.view - drawn;
+      const w = Math.min(1, Math.max(0, (top - (g.maxScroll - g.view)) / g.view));
+      spacer = (1 - w) * spacer + w * fromBottom;
+    }
+    return Math.round(Math.min(Math.max(0, spacer), Math.max(0, g.total - drawn)));
+  }
+
+  // Places the rows for scroll position top (by default the present one).
+  place(g = this.geometry(), top = this.scrollTop(g)) {
+    const before = this.spacerFor(top, g);
+    const drawn = this.heights.reduce((a, b) => a + b, 0);
     this.topSpacer.style.height = before + 'px';
-    this.bottomSpacer.style.height = Math.round(Math.max(0, g.total - before - rows * g.est)) + 'px';
-    if (bottom) this.scroller.scrollTop = this.scroller.scrollHeight;
+    this.bottomSpacer.style.height = Math.round(Math.max(0, g.total - before - drawn)) + 'px';
+    // Rows not measured yet may prove shorter than estimated: the content never falls short
+    // of the total, or the browser would pull the scroll position back.
+    this.list.body.style.minHeight = Math.round(g.total) + 'px';
   }
 
   requestMissing(range) {
@@ -110,23 +135,34 @@ class RowWindow {
   // Puts the rows near the view in the document (all of them again when force), then asks
   // for those not held yet.
   render(force) {
-    const range = this.viewRange();
+    // Read before the rows change: a layout forced while the old spacers stand beside the
+    // new rows could find the content shorter than the scroll position and clamp it.
+    const g = this.geometry();
+    const top = this.scrollTop(g);
+    const range = this.viewRange(g);
     if (!force && range.first === this.rendered.first && range.last === this.rendered.last) {
-      this.place();
+      this.place(g, top);
       return;
     }
     const body = this.list.body;
     body.textContent = '';
     body.append(this.topSpacer, this.rowsOf(range), this.bottomSpacer);
-    const rows = range.last - range.first;
-    if (rows > 0) {
-      // Rows may wrap (multiline), so the spacers use the height the rows really take.
-      const top = this.topSpacer;
-      const height = (this.bottomSpacer.offsetTop - top.offsetTop - top.offsetHeight) / rows;
-      if (height > 0) this.rowHeight = height;
-    }
     this.rendered = { first: range.first, last: range.last };
-    this.place();
+    // Rows may wrap (multiline), so each is placed by its real height: the observer below
+    // reports it after the browser's layout and before the frame is painted, so a scroll
+    // never forces a layout of its own. Until then a row counts the estimate.
+    const rows = body.querySelectorAll('.fw-lb-row');
+    this.heights = Array.from(rows, () => this.estimatedRowHeight());
+    this.known = Array.from(rows, () => false);
+    if (this.sizes) {
+      this.sizes.disconnect();
+      rows.forEach((row) => this.sizes.observe(row));
+    } else {
+      this.place(g, top);
+      rows.forEach((row, k) => { this.heights[k] = row.getBoundingClientRect().height; this.known[k] = true; });
+      this.estimate();
+    }
+    this.place(g, top);
     this.list.el.setAttribute('aria-rowcount', String(this.data.count + this.headed()));
     this.showSelection(false);
     this.requestMissing(range);
@@ -134,6 +170,82 @@ class RowWindow {
   }
 
   headed() { return this.props.hasHeading ? 1 : 0; }
+
+  // Rows of the document took their heights: they are placed by them, and a reveal owed
+  // is done again by them.
+  resized(entries) {
+    let changed = false;
+    for (const entry of entries) {
+      const k = Number(entry.target.dataset.row) - this.rendered.first;
+      if (!entry.target.isConnected || !(k >= 0 && k < this.heights.length)) continue;
+      const box = entry.borderBoxSize && entry.borderBoxSize[0];
+      const height = box ? box.blockSize : entry.target.getBoundingClientRect().height;
+      if (this.known[k] && Math.abs(height - this.heights[k]) < 0.01) continue;
+      this.heights[k] = height;
+      this.known[k] = true;
+      changed = true;
+    }
+    if (!changed) return;
+    this.estimate();
+    this.place();
+    if (this.revealing !== null) this.reveal();
+  }
+
+  // The estimate that maps scroll positions onto rows is taken from rows drawn with their
+  // cells and measured, once per content and when the columns change, so that the mapping
+  // holds still while the user scrolls. A list drawn whole takes its exact height.
+  estimate() {
+    const { first, last } = this.rendered;
+    const whole = first === 0 && last === this.data.count && last > first;
+    if (!whole && (this.estimateFinal || last === first)) return;
+    let ready = true;
+    for (let r = first; r < last && ready; r++) ready = this.data.rows.has(r) && this.known[r - first];
+    if (!ready && this.rowHeight) return;
+    if (!this.known.some((k) => k)) return;
+    let sum = 0;
+    let n = 0;
+    this.heights.forEach((h, k) => { if (this.known[k]) { sum += h; n++; } });
+    const before = this.geometry();
+    const row = this.currentRow(before);
+    const atEnd = before.maxScroll > 0 && this.scrollTop(before) >= before.maxScroll - 1;
+    this.rowHeight = Math.max(1, sum / n);
+    this.estimateFinal = ready;
+    // A new estimate remaps the scroll positions: the view keeps its row, or the end.
+    const after = this.geometry();
+    if (!whole && Math.abs(after.total - before.total) >= 1) {
+      this.scroller.scrollTop = atEnd ? after.maxScroll : this.scrollFor(row, after);
+    }
+  }
+
+  // The rows' heights changed with the columns: the estimate is taken again, and the view
+  // keeps the selected row if it showed it, or else the row at its top.
+  remeasure() {
+    const index = this.props.listIndex;
+    const selected = index >= 0 ? this.rowElement(index) : null;
+    const keep = this.revealing !== null || (selected && this.inView(selected));
+    this.estimateFinal = false;
+    this.render(true);
+    if (keep) {
+      this.revealing = index;
+      this.reveal();
+    }
+  }
+
+  // The view's edges in the window's pixels: under the sticky heading, inside the borders.
+  viewEdges() {
+    const scroller = this.scroller;
+    const box = scroller.getBoundingClientRect();
+    const head = this.list.head;
+    return {
+      top: head.hidden ? box.top + scroller.clientTop : head.getBoundingClientRect().bottom,
+      bottom: box.top + scroller.clientTop + scroller.clientHeight,
+    };
+  }
+  inView(row) {
+    const view = this.viewEdges();
+    const { top, bottom } = row.getBoundingClientRect();
+    return top >= view.top - 0.5 && bottom <= view.bottom + 0.5;
+  }
 
   // The document's rows for range; a row not held yet stands empty and busy.
   rowsOf(range) {
@@ -160,7 +272,8 @@ class RowWindow {
   rowId(index) { return 'fw-' + this.list.control.id + '-r' + index; }
   rowElement(index) { return document.getElementById(this.rowId(index)); }
 
-  // Marks the selected row; with reveal, scrolls it into view if it is not.
+  // Marks the selected row; with reveal, brings it into view, and keeps doing so as rows
+  // arrive and take their real heights, until it stands whole in view with its cells.
   showSelection(reveal) {
     const index = this.props.listIndex;
     Array.prototype.forEach.call(this.list.body.children, (row) => {
@@ -174,15 +287,67 @@ class RowWindow {
     if (active) this.scroller.setAttribute('aria-activedescendant', active.id);
     else this.scroller.removeAttribute('aria-activedescendant');
     if (!reveal || index < 0 || index >= this.data.count) return;
-    // Scrolled through the row mapping, so that a compressed list reveals the right row too.
+    this.revealing = index;
+    this.reveal();
+  }
+
+  // A reveal still owed (its row's cells not here yet) is done again when rows arrive; one
+  // the user scrolled away from is dropped.
+  revealAgain() { if (this.revealing !== null) this.reveal(); }
+  stopRevealing() { this.revealing = null; }
+
+  // First through the row mapping, as the row may not be in the document yet; then to the
+  // scroll position where the row stands whole in view, found from the rows' measured
+  // heights (the placement is a function of the scroll position, rising as it grows). A
+  // position that changes which rows are drawn is measured again.
+  reveal() {
+    const index = this.revealing;
+    if (index === null || index !== this.props.listIndex || index >= this.data.count) {
+      this.revealing = null;
+      return;
+    }
     const scroller = this.scroller;
-    const row = this.rowElement(index);
-    const viewTop = scroller.scrollTop + this.list.body.offsetTop;
-    const viewBottom = scroller.scrollTop + scroller.clientHeight;
-    if (row && row.offsetTop >= viewTop && row.offsetTop + row.offsetHeight <= viewBottom) return;
-    const g = this.geometry();
-    const above = row ? row.offsetTop < viewTop : index < this.rowAt(scroller.scrollTop, g);
-    scroller.scrollTop = this.scrollFor(above ? index : index + 1 - g.view / g.est, g);
-    this.render(true);
+    for (let pass = 0; pass < 4; pass++) {
+      const g = this.geometry();
+      if (index < this.rendered.first || index >= this.rendered.last) {
+        const above = index < this.currentRow(g);
+        scroller.scrollTop = this.scrollFor(above ? index : index + 1 - g.view / g.est, g);
+        this.render(true);
+        continue;
+      }
+      const k = index - this.rendered.first;
+      let before = 0;
+      for (let i = 0; i < k; i++) before += this.heights[i];
+      const height = this.heights[k];
+      const top = (at) => this.spacerFor(at, g) + before - at;  // the row's top in the view
+      const now = this.scrollTop(g);
+      if (top(now) >= -0.5 && top(now) + height <= g.view + 0.5) {
+        // Done once the row stands there with its cells and measured, not by an estimate.
+        if (this.known[k] && !this.rowElement(index).classList.contains('fw-lb-pending')) this.revealing = null;
+        return;
+      }
+      let low = 0;
+      let high = Math.floor(g.maxScroll);
+      let target;
+      if (top(now) < 0 || height > g.view) {
+        // The furthest position that still shows the row's top.
+        high = Math.min(high, Math.ceil(now));
+        while (low < high) {
+          const mid = Math.ceil((low + high) / 2);
+          if (top(mid) >= 0) low = mid; else high = mid - 1;
+        }
+        target = low;
+      } else {
+        // The nearest position that shows the row's bottom.
+        low = Math.max(0, Math.floor(now));
+        while (low < high) {
+          const mid = Math.floor((low + high) / 2);
+          if (top(mid) + height <= g.view) high = mid; else low = mid + 1;
+        }
+        target = high;
+      }
+      scroller.scrollTop = target;
+      this.render(false);
+    }
   }
 }

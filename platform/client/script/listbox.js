@@ -23,8 +23,9 @@ class ListBox {
     this.body.setAttribute('role', 'rowgroup');
     el.append(this.head, this.body);
     this.el = el;
-    this.columns = new ListColumns(control, el, () => this.rows.render(true));
+    this.columns = new ListColumns(control, el, () => this.rows.remeasure());
     this.rows = new RowWindow(this);
+    this.unannounced = null;  // the selected row, when it was announced before its values came
     this.listen();
   }
 
@@ -42,6 +43,10 @@ class ListBox {
       if (row) this.select(Number(row.dataset.row));
     });
     this.el.addEventListener('keydown', (e) => this.onKey(e));
+    // The user's own scrolling ends an owed reveal of the selected row.
+    for (const kind of ['wheel', 'touchstart', 'pointerdown']) {
+      this.el.addEventListener(kind, () => this.rows.stopRevealing(), { passive: true });
+    }
   }
 
   cell(role, text, column) {
@@ -70,9 +75,18 @@ class ListBox {
     if (index < 0 || index >= data.count || index === this.control.props.listIndex) return;
     this.control.props.listIndex = index;
     this.rows.showSelection(true);
-    const cells = (data.rows.get(index) || []).filter((text, i) => text && !this.columns.hidden(i));
-    announce(cells.concat([(index + 1) + ' of ' + data.count]).join(', '));
+    this.announceRow(index);
     sendEvent(this.control.id, E.SelectionChanged, index);
+  }
+
+  // What a screen reader hears of a newly selected row: its values, then where it stands.
+  // A row not here yet is named by its place, and by its values once they arrive.
+  announceRow(index) {
+    const data = this.rows.data;
+    const held = data.rows.get(index);
+    const cells = (held || []).filter((text, i) => text && !this.columns.hidden(i));
+    announce(cells.concat([(index + 1) + ' of ' + data.count]).join(', '));
+    this.unannounced = held ? null : index;
   }
 
   onKey(e) {
@@ -96,7 +110,7 @@ class ListBox {
     if (P.rows in changed) this.rows.take(props.rows);
     if (P.columnWidths in changed) {
       this.renderHead();
-      this.rows.render(true);
+      this.rows.remeasure();
     } else {
       if (P.headings in changed || P.hasHeading in changed) this.renderHead();
       if (P.rows in changed || P.primaryRowColor in changed || P.alternateRowColor in changed ||
@@ -104,9 +118,14 @@ class ListBox {
     }
     if (P.multiline in changed) {
       this.el.classList.toggle('fw-multiline', !!props.multiline);
-      this.rows.rowHeight = 0;
+      this.rows.estimateFinal = false;
       if (!(P.columnWidths in changed)) this.renderHead();  // the columns' least widths follow it
     }
     if (P.listIndex in changed) this.rows.showSelection(true);
+    if (P.rows in changed) {
+      this.rows.revealAgain();
+      const index = props.listIndex;
+      if (this.unannounced === index && this.rows.data.rows.has(index)) this.announceRow(index);
+    }
   }
 }
