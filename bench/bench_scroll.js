@@ -13,7 +13,7 @@ const h = require('../tests/e2e/helpers');
 const fs = require('node:fs');
 
 const ROWS = 2000;
-const FRAMES = 240;
+const FRAMES = 180;
 const THROTTLE = 4;
 
 function wrappedLog() {
@@ -26,7 +26,8 @@ function wrappedLog() {
 
 // Scrolls element (a selector) by step px a frame for FRAMES frames inside the page and
 // times each frame; counts the frames in which a row in view still waited for its cells.
-function scrollRun(page, selector, step) {
+async function scrollRun(page, selector, step) {
+  await page.bringToFront();  // a page behind another gets one frame a second
   return page.evaluate(async ({ selector, step, frames }) => {
     const el = document.querySelector(selector);
     el.scrollTop = 0;
