@@ -39,6 +39,10 @@ void WritePidFile(const std::string& folder) {
     if (!ok) throw RuntimeException("cannot write " + path);
 }
 
-void RemovePidFile(const std::string& folder) { ::unlink((folder + "/pid").c_str()); }
+void RemovePidFile(const std::string& folder) {
+    ::unlink((folder + "/pid").c_str());
+    // A folder per port would otherwise pile up in /tmp; one still holding anything stays.
+    ::rmdir(folder.c_str());
+}
 
 }  // namespace platform

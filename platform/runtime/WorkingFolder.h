@@ -11,7 +11,8 @@ std::string PrepareWorkingFolder(const std::string& name);
 
 // Writes the process id into <folder>/pid; a failure is a RuntimeException.
 void WritePidFile(const std::string& folder);
-// Removes <folder>/pid, as a clean stop does; a missing file is no failure.
+// Removes <folder>/pid and then the folder if nothing else is in it, as a clean stop does;
+// a missing file is no failure.
 void RemovePidFile(const std::string& folder);
 
 }  // namespace platform

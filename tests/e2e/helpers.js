@@ -12,6 +12,14 @@ const repo = path.resolve(__dirname, '..', '..');
 const binary = process.env.BRIX_BINARY || path.join(repo, 'build', 'brix-log-viewer');
 const sampleLog = path.join(repo, 'examples', 'sample', 'mnt', 'pen', 'userdata.csv');
 
+// Everything this test process and its daemons write to a temporary folder goes into a
+// private one of its own, removed at exit: a daemon's working folder is named by its port, and
+// one left in the shared /tmp by another user (a daemon run as "nobody", another run of the
+// suite) would refuse a later daemon that picks the same port.
+const privateTmp = fs.mkdtempSync(path.join(os.tmpdir(), 'brix-e2e-run-'));
+process.env.TMPDIR = privateTmp;
+process.on('exit', () => fs.rmSync(privateTmp, { recursive: true, force: true }));
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -83,7 +91,14 @@ function spawnDaemon(root, port, extraArgs, asNobody) {
   let program = binary;
   const options = { stdio: ['ignore', 'pipe', 'pipe'] };
   if (asNobody && process.getuid() === 0) {
-    fs.chmodSync(root, 0o755);
+    // "nobody" can neither reach the private folder nor should share /tmp: its own, in its root.
+    for (let dir = root; dir !== path.dirname(dir) && dir !== '/'; dir = path.dirname(dir)) {
+      if (dir === privateTmp || dir.startsWith(privateTmp + path.sep)) fs.chmodSync(dir, 0o755);
+    }
+    const tmp = path.join(root, 'tmp');
+    fs.mkdirSync(tmp, { recursive: true, mode: 0o700 });
+    fs.chownSync(tmp, 65534, 65534);
+    options.env = { ...process.env, TMPDIR: tmp };
     program = path.join(root, 'brix-log-viewer');
     fs.copyFileSync(binary, program);
     fs.chmodSync(program, 0o755);

@@ -81,7 +81,7 @@ test('a message over the size limit closes the channel', async () => {
   await h.openViewer(context, daemon);
 });
 
-test('SIGTERM stops it cleanly at once: status 0 and no pid file left behind', async () => {
+test('SIGTERM stops it cleanly at once: status 0 and no pid file or folder left behind', async () => {
   const own = await h.startDaemon();
   const pid = path.join(os.tmpdir(), 'com.kvr.brixlogviewer_' + own.port, 'pid');
   assert.equal(fs.readFileSync(pid, 'utf8'), own.child.pid + '\n');
@@ -92,7 +92,7 @@ test('SIGTERM stops it cleanly at once: status 0 and no pid file left behind', a
   const { code } = await own.exited;
   assert.equal(code, 0);
   assert.ok(Date.now() - asked < 1500, 'took ' + (Date.now() - asked) + ' ms');
-  assert.ok(!fs.existsSync(pid), 'the pid file was left behind');
+  assert.ok(!fs.existsSync(path.dirname(pid)), 'the pid file or its folder was left behind');
 });
 
 test('a Host that is not the device is refused: a rebound name reads nothing', async () => {

@@ -24,6 +24,14 @@ TEST(WorkingFolder, IsMadePrivateAndRefusedWhenItIsNotOurs) {
     EXPECT_EQ(platform::PrepareWorkingFolder(name), folder) << "taken back when it is ours";
     platform::WritePidFile(folder);
     EXPECT_TRUE(fs::exists(expected / "pid"));
+    platform::RemovePidFile(folder);
+    EXPECT_FALSE(fs::exists(expected)) << "a clean stop leaves no folder behind";
+    platform::PrepareWorkingFolder(name);
+    platform::WritePidFile(folder);
+    std::ofstream((expected / "kept").string()) << "x";
+    platform::RemovePidFile(folder);
+    EXPECT_FALSE(fs::exists(expected / "pid"));
+    EXPECT_TRUE(fs::exists(expected / "kept")) << "only the pid file is ours to remove";
     fs::remove_all(expected);
 
     // A link planted under the name, a plain file, a folder others may write: all refused.
