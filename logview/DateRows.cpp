@@ -1,6 +1,7 @@
 #include "logview/DateRows.h"
 
 #include "logview/LineFields.h"
+#include "logview/LineScan.h"
 
 DateRows::DateRows(platform::TextInputStream& stream, std::shared_ptr<const LogIndex> index, std::size_t run,
                    std::uint64_t endByte)
@@ -32,4 +33,15 @@ void DateRows::ReadRows(std::size_t first, std::size_t columns, const Take& take
     }
     // Between reads the page holds its stream's place, not a buffer.
     stream_.ReleaseBuffer();
+}
+
+platform::FindResult DateRows::Find(const platform::TextFinder& text, std::optional<std::size_t> from, bool backward,
+                                    std::size_t /*columns*/) {
+    platform::FindTally tally(from, backward);
+    ScanLines(stream_.Source(), index_->RunAt(run_).firstByte, end_, text, [&](const LineMatch& match) {
+        if (match.line >= lines_) return false;
+        tally.Add(static_cast<std::size_t>(match.line));
+        return true;
+    });
+    return tally.Result();
 }

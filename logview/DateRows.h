@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     // than the table's columns. Where the file now ends before the run does (it was cut
     // short since the index was made), the rows end too and RowCount falls to match.
     void ReadRows(std::size_t first, std::size_t columns, const Take& take) override;
+    // Searches the run's bytes once, a piece at a time, without making any row.
+    platform::FindResult Find(const platform::TextFinder& text, std::optional<std::size_t> from, bool backward,
+                              std::size_t columns) override;
 
 private:
     bool AtLine() { return stream_.PositionB() < end_ && !stream_.IsEOF(); }

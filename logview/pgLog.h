@@ -28,6 +28,8 @@ class ccColCheck;
 //   BlockList.cpp       `block`: the shared index seen as dateBlock entries
 //   DateList.cpp        the date list's rows, read from the log as the list sends them
 //   DateRows.cpp        the shown date's rows, read from the log as the table sends them
+//   LineScan.cpp        the search of the log's bytes behind the table's find
+//   pgLogFind.cpp       lbData_NotFound: a find that goes on into other dates
 //   ColumnChooser.cpp   CreateColChecks (one ccColCheck per table column, from the cookies)
 //   LogAccess.h         what the page reaches of the application and its session
 class pgLog : public platform::WebPage {
@@ -48,6 +50,9 @@ public:
 
     // Shows the selected date's records; no selection empties the table.
     virtual void lbDates_SelectionChanged(platform::WebListBox& sender);
+    // A find with no further match in the shown date goes on into the later dates (earlier,
+    // searching back), round to the shown one, and shows the first match it meets there.
+    virtual void lbData_NotFound(platform::WebListBox& sender, const platform::FindRequest& request);
     // Sends the browser to the published log's address, or says that there is none.
     virtual void btDownload_Action(platform::WebButton& sender);
     // The first run of that date, or none.

@@ -81,6 +81,7 @@ pgLog::pgLog() : WebPage("pgLog") {
     ConfigureList(*lbData, std::make_shared<csCentreText>(), {146, 20, 1282, 950, true, true, true, true},
                   {20, "100,*", true, 2});
     for (int i = 0; i < 20; ++i) lbData->SetHeading(i, "Column " + std::to_string(i));
+    lbData->SetFindable(true);  // Ctrl+F finds a record the page does not hold
     AddControl(*lbData);
 
     btDownload = std::make_unique<platform::WebButton>("btDownload");
@@ -99,6 +100,8 @@ pgLog::pgLog() : WebPage("pgLog") {
 
     lbDates->SelectionChanged.Connect([this](WebListBox& sender) { lbDates_SelectionChanged(sender); });
     lbDates->RaiseOpen();
+    lbData->NotFound.Connect(
+        [this](WebListBox& sender, const platform::FindRequest& request) { lbData_NotFound(sender, request); });
     lbData->RaiseOpen();
     btDownload->Action.Connect([this](platform::WebButton& sender) { btDownload_Action(sender); });
     btDownload->RaiseOpen();

@@ -18,6 +18,12 @@ BrowserEvent Event(const Json& message) {
     if (value != message.end()) {
         if (value->is_boolean()) event.flag = value->get<bool>();
         else if (value->is_number_integer()) event.number = value->get<long long>();
+        else if (value->is_object()) {
+            const auto text = value->find("text");
+            if (text != value->end() && text->is_string()) event.text = text->get<std::string>();
+            const auto back = value->find("back");
+            if (back != value->end() && back->is_boolean()) event.flag = back->get<bool>();
+        }
     }
     return event;
 }

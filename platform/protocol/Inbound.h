@@ -14,7 +14,8 @@ namespace platform::protocol {
 struct BrowserEvent {
     std::optional<EventType> type;
     std::optional<long long> number;  // an integer value
-    std::optional<bool> flag;         // a boolean value
+    std::optional<bool> flag;         // a boolean value, or an object's "back"
+    std::optional<std::string> text;  // an object's "text"
 };
 
 struct InboundMessage {

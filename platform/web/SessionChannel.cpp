@@ -1,5 +1,6 @@
 #include "platform/web/SessionChannel.h"
 
+#include "platform/protocol/Inbound.h"
 #include "platform/protocol/Outbound.h"
 #include "platform/web/WebSession.h"
 
@@ -27,11 +28,16 @@ void SessionChannel::OnMessage(std::string message) {
     }
     waitingMessages_ += 1;
     waitingBytes_ += bytes;
-    session_->Post([self = shared_from_this(), message = std::move(message)] {
+    // A find may read the whole log: it runs where long work runs, so that the short events
+    // of other sessions never wait behind it.
+    const bool isLong = protocol::ParseInbound(message).event.type == protocol::EventType::Find;
+    auto task = [self = shared_from_this(), message = std::move(message)] {
         self->waitingMessages_ -= 1;
         self->waitingBytes_ -= message.size();
         self->session_->HandleMessage(message);
-    });
+    };
+    if (isLong) session_->PostLong(std::move(task));
+    else session_->Post(std::move(task));
 }
 
 void SessionChannel::OnClose() {

@@ -96,6 +96,10 @@ void WebListBox::SetListIndex(int index) {
 }
 
 void WebListBox::HandleBrowserEvent(const BrowserEvent& event) {
+    if (event.type == protocol::EventType::Find && event.text) {
+        if (findable_) HandleFind({*event.text, event.flag.value_or(false)});
+        return;
+    }
     if (event.type == protocol::EventType::Rows && event.number) {
         // The browser scrolled to rows it does not hold. Any row number is safe: the window is clamped.
         windowFirst_ = std::max(0LL, *event.number);
@@ -121,6 +125,7 @@ void WebListBox::WriteProperties(protocol::PropertyWriter& w) const {
     w.Write(Property::Multiline, multiline_);
     if (w.Wants(Property::Rows)) w.Write(Property::Rows, Window());
     w.Write(Property::ListIndex, listIndex_);
+    w.Write(Property::Findable, findable_);
 }
 
 }  // namespace platform

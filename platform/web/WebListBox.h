@@ -13,6 +13,14 @@ struct RowWindow;
 
 namespace platform {
 
+class TextFinder;
+
+// A search the user asked of a list: the text, and whether to go back from the selection.
+struct FindRequest {
+    std::string text;
+    bool backward = false;
+};
+
 // A list of rows of text cells under an optional heading row, rendered as an ARIA grid.
 // The browser holds only the rows near its view and asks for others as it scrolls, so a
 // list of a million rows costs the browser what a screenful does.
@@ -66,12 +74,24 @@ public:
 
     Event<WebListBox&> SelectionChanged;
 
+    // Whether the page's find field (Ctrl+F) searches this list.
+    bool Findable() const { return findable_; }
+    void SetFindable(bool v) { Assign(findable_, v, Property::Findable); }
+    // The rows holding the text, counted from the selection.
+    FindResult Find(const TextFinder& text, bool backward) const;
+    // Selects the found row and tells the browser "ordinal of total"; no row: "No match".
+    void ShowFound(std::optional<std::size_t> row, std::size_t ordinal = 0, std::size_t total = 0);
+    // Raised when a find has no further row in this list (the list wraps to its first match,
+    // if any, unless a handler shows another with ShowFound): a page may search on elsewhere.
+    Event<WebListBox&, const FindRequest&> NotFound;
+
     void HandleBrowserEvent(const BrowserEvent& event) override;
     bool IsViewRequest(const BrowserEvent& event) const override { return event.type == protocol::EventType::Rows; }
     void WriteProperties(protocol::PropertyWriter& writer) const override;
 
 private:
     void CheckColumn(int column) const;
+    void HandleFind(const FindRequest& request);
     // One column's width or heading, marked pending when it changes.
     void SetColumnEntry(std::vector<std::string>& entries, int column, std::string text, Property property);
 
@@ -94,6 +114,8 @@ private:
     int alternateRowColor_ = 0xFFFFFF;
     int minimumRowHeight_ = 22;
     bool multiline_ = false;
+    bool findable_ = false;
+    bool foundShown_ = false;  // ShowFound ran since the current find began
     int listIndex_ = -1;
     std::shared_ptr<WebStyle> headerStyle_ = WebStyle::Default();
     std::shared_ptr<WebStyle> selectionStyle_ = WebStyle::Default();

@@ -9,6 +9,7 @@ function runCommands(commands) {
       case C.cookie: fetch(args[0], { credentials: 'same-origin', cache: 'no-store' }).catch(() => {}); break;
       case C.error: showErrorDialog(args); break;
       case C.thanks: showThanks(args); break;
+      case C.found: showFound(args); break;
     }
   });
 }

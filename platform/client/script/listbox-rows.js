@@ -165,6 +165,7 @@ class RowWindow {
     this.place(g, top);
     this.list.el.setAttribute('aria-rowcount', String(this.data.count + this.headed()));
     this.showSelection(false);
+    if (this.list.findText) this.list.markFound();
     this.requestMissing(range);
     this.forgetFar(range);
   }

@@ -2,6 +2,7 @@
 
 function buildListBox(control) {
   const list = new ListBox(control);
+  control.list = list;
   control.el = list.el;
   control.update = (changed) => list.update(changed);
 }
@@ -26,6 +27,7 @@ class ListBox {
     this.columns = new ListColumns(control, el, () => this.rows.remeasure());
     this.rows = new RowWindow(this);
     this.unannounced = null;  // the selected row, when it was announced before its values came
+    this.findText = null;     // the text a find found in the selected row, marked there
     this.listen();
   }
 
@@ -122,6 +124,7 @@ class ListBox {
       if (!(P.columnWidths in changed)) this.renderHead();  // the columns' least widths follow it
     }
     if (P.listIndex in changed) this.rows.showSelection(true);
+    if (P.rows in changed || P.listIndex in changed) this.markFound();
     if (P.rows in changed) {
       this.rows.revealAgain();
       const index = props.listIndex;
