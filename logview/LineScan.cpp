@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = 256 * 1024;
 
 const char* FirstOf(const char* p, std::size_t n, char c) { return static_cast<const char*>(std::memchr(p, c, n)); }
 const char* LastOf(const char* p, std::size_t n, char c) { return static_cast<const char*>(::memrchr(p, c, n)); }
@@ -42,8 +42,12 @@ private:
     // Ends a skip at its target within the bytes held; false when the target is not there yet.
     bool EndSkip();
     // Counts the line ends in [counted_, to) and notes where the line holding `to` starts
-    // and whether its first field ended before `to`.
-    void CountTo(std::uint64_t to);
+    // and whether its first field ended before `to`; the byte at `to` is held.
+    void CountTo(std::uint64_t to) {
+        if (to > counted_) PassTo(to, platform::CountLineEnds(At(counted_), static_cast<std::size_t>(to - counted_), true));
+    }
+    // As CountTo, with the line ends in [counted_, to) counted already.
+    void PassTo(std::uint64_t to, std::uint64_t ends);
 
     platform::ByteSource& source_;
     const std::uint64_t end_;
@@ -56,7 +60,6 @@ private:
     std::uint64_t lines_ = 0;
     std::uint64_t lineStart_;
     bool dateDone_ = false;  // a comma between lineStart_ and counted_
-    char previous_ = 0;      // the byte before counted_, for a CRLF split between pieces
     std::uint64_t resume_;   // where the search goes on
     Skip skip_ = Skip::None;
 };
@@ -64,8 +67,10 @@ private:
 void Scanner::Run() {
     const std::size_t n = text_.Size();
     if (n == 0 || base_ >= end_ || text_.Holds("\r\n")) return;
-    // A piece keeps the last n - 1 bytes of the one before, so that a text across the seam is found.
-    buffer_.resize(kPiece + n - 1);
+    // A piece keeps the last n - 1 bytes of the one before, so that a text across the seam is
+    // found, and at least one, so that a CR at the seam knows whether an LF follows.
+    const std::size_t carried = std::max<std::size_t>(n - 1, 1);
+    buffer_.resize(kPiece + carried);
     for (;;) {
         const std::uint64_t heldEnd = base_ + held_;
         std::size_t got = 0;
@@ -78,7 +83,7 @@ void Scanner::Run() {
         // The file may end before `end` (cut short since it was indexed): the last piece then too.
         const bool last = got == 0 || stop >= end_;
         if (!last && held_ < buffer_.size()) continue;  // a short read: fill the piece first
-        const std::uint64_t limit = last ? stop : stop - (n - 1);
+        const std::uint64_t limit = last ? stop : stop - carried;
         if (!Search(limit) || last) return;
         CountTo(limit);
         std::memmove(buffer_.data(), At(limit), static_cast<std::size_t>(stop - limit));
@@ -93,10 +98,14 @@ bool Scanner::EndSkip() {
     const char* p = At(from);
     const auto size = static_cast<std::size_t>(stop - from);
     const char* lineEnd = NextLineEnd(p, size);
+    const auto offset = [&](const char* at) { return base_ + static_cast<std::uint64_t>(at - buffer_.data()); };
+    // Neither skip passes a line end, so the bytes passed are counted as they are.
+    CountTo(from);
     if (skip_ == Skip::DateField) {
         // Past the line's first comma the line is searched; a line with none is left whole.
         if (const char* comma = FirstOf(p, static_cast<std::size_t>((lineEnd ? lineEnd : p + size) - p), ',')) {
-            resume_ = base_ + static_cast<std::uint64_t>(comma - buffer_.data()) + 1;
+            counted_ = resume_ = offset(comma) + 1;
+            dateDone_ = true;
             skip_ = Skip::None;
             return true;
         }
@@ -105,14 +114,13 @@ bool Scanner::EndSkip() {
         resume_ = stop;
         return false;
     }
-    resume_ = base_ + static_cast<std::uint64_t>(lineEnd - buffer_.data());
+    counted_ = resume_ = offset(lineEnd);
     skip_ = Skip::None;
     return true;
 }
 
 bool Scanner::Search(std::uint64_t limit) {
-    const std::size_t n = text_.Size();
-    const std::uint64_t stop = base_ + held_;
+    const std::string_view held(buffer_.data(), held_);
     for (;;) {
         if (skip_ != Skip::None && !EndSkip()) return true;
         const std::uint64_t from = std::max(resume_, base_);
@@ -120,14 +128,17 @@ bool Scanner::Search(std::uint64_t limit) {
             resume_ = std::max(resume_, limit);
             return true;
         }
-        const std::string_view hay(At(base_), static_cast<std::size_t>(std::min(limit + n - 1, stop) - base_));
-        const std::size_t at = text_.Find(hay, static_cast<std::size_t>(from - base_));
+        CountTo(from);  // what a skip passed over
+        std::uint64_t ends = 0;
+        const std::size_t at = text_.FindCountingLineEnds(held, static_cast<std::size_t>(from - base_),
+                                                          static_cast<std::size_t>(limit - base_), ends);
         if (at == std::string_view::npos) {
+            PassTo(limit, ends);
             resume_ = limit;
             return true;
         }
         const std::uint64_t match = base_ + at;
-        CountTo(match);
+        PassTo(match, ends);
         resume_ = match;
         if (!dateDone_) {
             skip_ = Skip::DateField;
@@ -138,26 +149,12 @@ bool Scanner::Search(std::uint64_t limit) {
     }
 }
 
-void Scanner::CountTo(std::uint64_t to) {
+void Scanner::PassTo(std::uint64_t to, std::uint64_t ends) {
     if (to <= counted_) return;
     const char* a = At(counted_);
     const auto size = static_cast<std::size_t>(to - counted_);
-    // A line ends at every CR, and at every LF that does not follow a CR.
-    const bool anyCr = FirstOf(a, size, '\r') != nullptr;
-    std::uint64_t ends = 0;
-    if (!anyCr) {
-        ends = static_cast<std::uint64_t>(std::count(a, a + size, '\n'));
-        if (previous_ == '\r' && a[0] == '\n') --ends;
-    } else {
-        char before = previous_;
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = a[i];
-            ends += (c == '\r') || (c == '\n' && before != '\r');
-            before = c;
-        }
-    }
     const char* lastEnd = LastOf(a, size, '\n');
-    if (const char* cr = anyCr ? LastOf(a, size, '\r') : nullptr; cr && (!lastEnd || cr > lastEnd)) lastEnd = cr;
+    if (const char* cr = LastOf(a, size, '\r'); cr && (!lastEnd || cr > lastEnd)) lastEnd = cr;
     if (lastEnd) {
         lineStart_ = base_ + static_cast<std::uint64_t>(lastEnd - buffer_.data()) + 1;
         dateDone_ = FirstOf(lastEnd + 1, static_cast<std::size_t>(a + size - (lastEnd + 1)), ',') != nullptr;
@@ -165,7 +162,6 @@ void Scanner::CountTo(std::uint64_t to) {
         dateDone_ = FirstOf(a, size, ',') != nullptr;
     }
     lines_ += ends;
-    previous_ = a[size - 1];
     counted_ = to;
 }
 
