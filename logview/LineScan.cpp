@@ -16,9 +16,10 @@ constexpr std::size_t kPiece = 256 * 1024;
 const char* FirstOf(const char* p, std::size_t n, char c) { return static_cast<const char*>(std::memchr(p, c, n)); }
 const char* LastOf(const char* p, std::size_t n, char c) { return static_cast<const char*>(::memrchr(p, c, n)); }
 
-// The first LF or CR in [p, p + n), or null.
-const char* NextLineEnd(const char* p, std::size_t n) {
+// The first LF or CR in [p, p + n), or null; withCr false: there is no CR to look for.
+const char* NextLineEnd(const char* p, std::size_t n, bool withCr) {
     const char* lf = FirstOf(p, n, '\n');
+    if (!withCr) return lf;
     const char* cr = FirstOf(p, static_cast<std::size_t>((lf ? lf : p + n) - p), '\r');
     return cr ? cr : lf;
 }
@@ -62,6 +63,7 @@ private:
     bool dateDone_ = false;  // a comma between lineStart_ and counted_
     std::uint64_t resume_;   // where the search goes on
     Skip skip_ = Skip::None;
+    bool withCr_ = false;  // a CR seen in the bytes read so far
 };
 
 void Scanner::Run() {
@@ -79,6 +81,8 @@ void Scanner::Run() {
             got = source_.ReadAt(heldEnd, std::span<char>(buffer_.data() + held_, want));
         }
         held_ += got;
+        // Most logs have no CR at all: then no search for one is made per line.
+        if (got && !withCr_) withCr_ = FirstOf(buffer_.data() + held_ - got, got, '\r') != nullptr;
         const std::uint64_t stop = base_ + held_;
         // The file may end before `end` (cut short since it was indexed): the last piece then too.
         const bool last = got == 0 || stop >= end_;
@@ -97,7 +101,7 @@ bool Scanner::EndSkip() {
     const std::uint64_t stop = base_ + held_;
     const char* p = At(from);
     const auto size = static_cast<std::size_t>(stop - from);
-    const char* lineEnd = NextLineEnd(p, size);
+    const char* lineEnd = NextLineEnd(p, size, withCr_);
     const auto offset = [&](const char* at) { return base_ + static_cast<std::uint64_t>(at - buffer_.data()); };
     // Neither skip passes a line end, so the bytes passed are counted as they are.
     CountTo(from);
@@ -154,7 +158,7 @@ void Scanner::PassTo(std::uint64_t to, std::uint64_t ends) {
     const char* a = At(counted_);
     const auto size = static_cast<std::size_t>(to - counted_);
     const char* lastEnd = LastOf(a, size, '\n');
-    if (const char* cr = LastOf(a, size, '\r'); cr && (!lastEnd || cr > lastEnd)) lastEnd = cr;
+    if (const char* cr = withCr_ ? LastOf(a, size, '\r') : nullptr; cr && (!lastEnd || cr > lastEnd)) lastEnd = cr;
     if (lastEnd) {
         lineStart_ = base_ + static_cast<std::uint64_t>(lastEnd - buffer_.data()) + 1;
         dateDone_ = FirstOf(lastEnd + 1, static_cast<std::size_t>(a + size - (lastEnd + 1)), ',') != nullptr;
