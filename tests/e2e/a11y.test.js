@@ -24,10 +24,20 @@ test('axe-core finds no serious or critical violation on the sample log', async 
   await page.waitForSelector('[data-name="lbDates"] [aria-selected="true"]');
   await page.waitForSelector('[data-name="ccGroup"] input');
   await page.evaluate(axeSource);
-  const result = await page.evaluate(() => window.axe.run(document));
-  for (const v of result.violations) t.diagnostic(`${v.impact} ${v.id} x${v.nodes.length}: ${v.help}`);
-  const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  assert.deepEqual(bad.map((v) => v.id), []);
+  // As it opens, and with the find field open on a found, marked row.
+  for (const state of ['opened', 'finding']) {
+    if (state === 'finding') {
+      await page.locator('[data-name="lbData"].fw-lb-scroll').focus();
+      await page.keyboard.press('Control+f');
+      await page.getByRole('searchbox', { name: 'Find in the table' }).fill('apple');
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('mark.fw-found');
+    }
+    const result = await page.evaluate(() => window.axe.run(document));
+    for (const v of result.violations) t.diagnostic(`${state}: ${v.impact} ${v.id} x${v.nodes.length}: ${v.help}`);
+    const bad = result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+    assert.deepEqual(bad.map((v) => v.id), [], state);
+  }
 });
 
 test('the grids and the column group are named, a new selection is announced and active, and Tab goes as the page is drawn', async () => {

@@ -77,6 +77,8 @@ class FindField {
 
   search(backward) {
     const text = this.input.value;
+    // A page painted whole again (a reconnect) has a new list.
+    if (!this.list || !this.list.el.isConnected) this.list = FindField.target();
     if (!this.list || !text) return;
     this.text = text;
     sendEvent(this.list.control.id, E.Find, { text: text, back: !!backward });
