@@ -22,21 +22,25 @@ void SessionChannel::OnMessage(std::string message) {
     // The heartbeat comes every few seconds and after each event.
     if (message == protocol::BeatMessage()) return channel_->Send(message);
     const std::size_t bytes = message.size();
+    // A find may read the whole log: it runs where long work runs, so that the short events
+    // of other sessions never wait behind it.
+    const bool isFind = message.find("\"Find\"") != std::string::npos &&
+                        protocol::ParseInbound(message).event.type == protocol::EventType::Find;
+    if (isFind && waitingFinds_ >= kMaxWaitingFinds) return;
     if (waitingMessages_ + 1 > kMaxWaitingMessages || waitingBytes_ + bytes > kMaxWaitingBytes) {
         channel_->Close();  // the page reconnects and is painted whole, if it is a real browser
         return;
     }
     waitingMessages_ += 1;
     waitingBytes_ += bytes;
-    // A find may read the whole log: it runs where long work runs, so that the short events
-    // of other sessions never wait behind it.
-    const bool isLong = protocol::ParseInbound(message).event.type == protocol::EventType::Find;
-    auto task = [self = shared_from_this(), message = std::move(message)] {
+    if (isFind) waitingFinds_ += 1;
+    auto task = [self = shared_from_this(), message = std::move(message), isFind] {
         self->waitingMessages_ -= 1;
         self->waitingBytes_ -= message.size();
+        if (isFind) self->waitingFinds_ -= 1;
         self->session_->HandleMessage(message);
     };
-    if (isLong) session_->PostLong(std::move(task));
+    if (isFind) session_->PostLong(std::move(task));
     else session_->Post(std::move(task));
 }
 

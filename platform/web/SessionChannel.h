@@ -19,6 +19,9 @@ class SessionChannel final : public http::ChannelListener, public std::enable_sh
 public:
     static constexpr std::size_t kMaxWaitingMessages = 64;
     static constexpr std::size_t kMaxWaitingBytes = 4 << 20;
+    // Finds waiting: each may read the whole log, and a person presses F3 a few
+    // times ahead at most; more are dropped, not queued.
+    static constexpr std::size_t kMaxWaitingFinds = 4;
 
     SessionChannel(std::shared_ptr<WebSession> session, std::shared_ptr<http::Channel> channel);
 
@@ -30,6 +33,7 @@ private:
     std::shared_ptr<http::Channel> channel_;
     std::atomic<std::size_t> waitingMessages_{0};  // posted to the session and not yet handled
     std::atomic<std::size_t> waitingBytes_{0};
+    std::atomic<std::size_t> waitingFinds_{0};
 };
 
 // For a channel whose session the server no longer has: tells the browser to start afresh,

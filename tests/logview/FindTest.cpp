@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "logview/LineScan.h"
+#include "platform/protocol/Inbound.h"
 #include "platform/runtime/TextFind.h"
+#include "platform/web/SessionChannel.h"
 #include "platform/testing/MemoryByteSource.h"
 #include "tests/TestSupport.h"
 
@@ -189,4 +192,31 @@ TEST(LogPage, AFindGoesOnThroughTheDatesAndRoundAgain) {
     viewer.harness.Raise(*browser.session, "lbData", "Find", R"({"text":7})");
     EXPECT_TRUE(brixtest::Commands(browser.channel->Messages(), "found").empty());
     EXPECT_TRUE(brixtest::Commands(browser.channel->Messages(), "error").empty());
+}
+
+// Each find may read the whole log: a browser gets a few queued, and the rest are dropped,
+// never queued and never taken for a flood that cuts its channel off.
+TEST(LogPage, FindsPressedFarAheadAreDroppedPastAFew) {
+    using namespace std::chrono_literals;
+    brixtest::TempRoot root;
+    root.WriteLog("Date,Sample\nA,lee\nA,x\nA,lee\n");
+    brixtest::Viewer viewer;
+    auto session = viewer.NewSession();
+    auto live = viewer.harness.ConnectLive(*session);
+    ASSERT_TRUE(live.channel->WaitFor(R"("t":"page")", 10s));
+    const std::string id = viewer.harness.Within(*session, [&] {
+        return dynamic_cast<pgLog*>(session->CurrentPage())->lbData->ControlID();
+    });
+
+    std::promise<void> release;
+    std::promise<void> idle;
+    session->Post([held = release.get_future().share()] { held.wait(); });  // the session busy
+    const std::string find = platform::protocol::EventMessage(id, "Find", R"({"text":"lee","back":false})");
+    for (int i = 0; i < 20; ++i) live.listener->OnMessage(find);
+    release.set_value();
+    session->PostLong([&] { idle.set_value(); });
+    ASSERT_EQ(idle.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(brixtest::Commands(live.channel->Messages(), "found").size(),
+              platform::SessionChannel::kMaxWaitingFinds);
+    EXPECT_FALSE(live.channel->Closed());
 }
