@@ -1,7 +1,7 @@
 // ---- a list box's rows: those this browser holds, and those near the view in the document ---
 
-const OVERSCAN = 60;      // rows kept in the document beyond each edge of the view
-const STEP = 20;          // the window moves in steps, so small scrolls rebuild nothing
+const OVERSCAN = 16;      // rows kept in the document beyond each edge of the view
+const STEP = 4;           // the window moves in steps of rows
 const KEEP = 3000;        // rows held before those far from the view are let go
 const MAX_HEIGHT = 15e6;  // pixels: under every browser's cap on an element's height
 
@@ -29,6 +29,11 @@ class RowWindow {
     this.revealing = null;  // the row to bring into view once it is drawn with its cells
     this.topSpacer = spacer();
     this.bottomSpacer = spacer();
+    // The row elements in the document, one per rendered row in order; those let go wait in
+    // spare to show other rows. A row element is built once and its cells rewritten.
+    this.elements = [];
+    this.spare = [];
+    this.shape = '';  // the columns the elements were built for
   }
 
   get props() { return this.list.control.props; }
@@ -44,6 +49,9 @@ class RowWindow {
       const fresh = this.data.gen !== null;
       this.data = { gen: slice.gen, count: slice.count, rows: new Map() };
       this.list.columns.forgetRows();
+      // The elements will show rows of the new content.
+      this.spare.push(...this.elements);
+      this.elements = [];
       this.rendered = { first: 0, last: 0 };
       this.heights = [];
       this.known = [];
@@ -132,8 +140,10 @@ class RowWindow {
     for (const r of rows.keys()) if (r < range.first - KEEP / 3 || r >= range.last + KEEP / 3) rows.delete(r);
   }
 
-  // Puts the rows near the view in the document (all of them again when force), then asks
-  // for those not held yet.
+  // Puts the rows near the view in the document, then asks for those not held yet. Rows
+  // that stay keep their elements; rows that leave give theirs to rows that come, whose
+  // cells are rewritten, so a scroll builds nothing. With force every row is written again
+  // (new values, a new selection, new colours), in one pass.
   render(force) {
     // Read before the rows change: a layout forced while the old spacers stand beside the
     // new rows could find the content shorter than the scroll position and clamp it.
@@ -144,30 +154,114 @@ class RowWindow {
       this.place(g, top);
       return;
     }
-    const body = this.list.body;
-    body.textContent = '';
-    body.append(this.topSpacer, this.rowsOf(range), this.bottomSpacer);
-    this.rendered = { first: range.first, last: range.last };
-    // Rows may wrap (multiline), so each is placed by its real height: the observer below
-    // reports it after the browser's layout and before the frame is painted, so a scroll
-    // never forces a layout of its own. Until then a row counts the estimate.
-    const rows = body.querySelectorAll('.fw-lb-row');
-    this.heights = Array.from(rows, () => this.estimatedRowHeight());
-    this.known = Array.from(rows, () => false);
-    if (this.sizes) {
-      this.sizes.disconnect();
-      rows.forEach((row) => this.sizes.observe(row));
-    } else {
-      this.place(g, top);
-      rows.forEach((row, k) => { this.heights[k] = row.getBoundingClientRect().height; this.known[k] = true; });
-      this.estimate();
-    }
+    this.arrange(range, force);
     this.place(g, top);
     this.list.el.setAttribute('aria-rowcount', String(this.data.count + this.headed()));
     this.showSelection(false);
     if (this.list.findText) this.list.markFound();
     this.requestMissing(range);
     this.forgetFar(range);
+  }
+
+  // The document's rows become those of range, each element keeping its measured height
+  // while it shows the same row; an element given another row keeps its last measured
+  // height until the observer reports a new one (it reports only a change).
+  arrange(range, force) {
+    const body = this.list.body;
+    const count = this.list.columns.count();
+    const shape = count + ':' + Array.from({ length: count }, (_, i) => (this.list.columns.hidden(i) ? 0 : 1)).join('');
+    if (shape !== this.shape || !this.topSpacer.isConnected) {
+      // New columns: elements of the old shape are of no use.
+      this.shape = shape;
+      this.elements = [];
+      this.spare = [];
+      body.textContent = '';
+      body.append(this.topSpacer, this.bottomSpacer);
+      if (this.sizes) this.sizes.disconnect();
+    }
+    const old = this.rendered;
+    const kept = new Map();
+    this.elements.forEach((el, k) => {
+      const r = old.first + k;
+      if (r >= range.first && r < range.last && r < this.data.count) kept.set(r, { el, height: this.heights[k], known: this.known[k] });
+      else this.spare.push(el);
+    });
+    const elements = [];
+    const heights = [];
+    const known = [];
+    for (let r = range.first; r < range.last; r++) {
+      const stays = kept.get(r);
+      if (stays) {
+        if (force) this.fill(stays.el, r);
+        elements.push(stays.el);
+        heights.push(stays.height);
+        known.push(stays.known);
+        continue;
+      }
+      const el = this.spare.pop() || this.build(count);
+      this.fill(el, r);
+      elements.push(el);
+      const measured = el.measuredHeight > 0;
+      heights.push(measured ? el.measuredHeight : this.estimatedRowHeight());
+      known.push(measured);
+    }
+    // Leaving rows go first, so the rows that stay never stand apart from each other.
+    for (const el of this.spare) if (el.parentNode) el.remove();
+    let next = this.bottomSpacer;
+    for (let k = elements.length - 1; k >= 0; k--) {
+      const el = elements[k];
+      if (el.nextSibling !== next || el.parentNode !== body) body.insertBefore(el, next);
+      next = el;
+    }
+    for (const el of elements) {
+      if (el.observed || !this.sizes) continue;
+      this.sizes.observe(el);
+      el.observed = true;
+    }
+    // Spare elements are few: a scroll lets go as many as it takes.
+    if (this.spare.length > 2 * (range.last - range.first)) this.spare.length = 2 * (range.last - range.first);
+    this.elements = elements;
+    this.heights = heights;
+    this.known = known;
+    this.rendered = { first: range.first, last: range.last };
+    if (!this.sizes) {
+      elements.forEach((el, k) => { this.heights[k] = el.getBoundingClientRect().height; this.known[k] = true; });
+      this.estimate();
+    }
+  }
+
+  build(count) {
+    const row = document.createElement('div');
+    row.className = 'fw-lb-row';
+    row.setAttribute('role', 'row');
+    for (let i = 0; i < count; i++) row.appendChild(this.list.cell('gridcell', '', i));
+    return row;
+  }
+
+  // Shows row r in the element: only what differs is written.
+  fill(row, r) {
+    const cells = this.data.rows.get(r);
+    const props = this.props;
+    if (row.dataset.row !== String(r)) {
+      row.dataset.row = String(r);
+      row.id = this.rowId(r);
+      row.setAttribute('aria-rowindex', String(r + 1 + this.headed()));
+    }
+    const background = r % 2 === 0 ? props.primaryRowColor : props.alternateRowColor;
+    if (row.background !== background) row.style.background = row.background = background;
+    const minHeight = props.minimumRowHeight + 'px';
+    if (row.style.minHeight !== minHeight) row.style.minHeight = minHeight;
+    const pending = !cells;
+    if (row.classList.contains('fw-lb-pending') !== pending) {
+      row.classList.toggle('fw-lb-pending', pending);
+      if (pending) row.setAttribute('aria-busy', 'true'); else row.removeAttribute('aria-busy');
+    }
+    const spans = row.children;
+    for (let i = 0; i < spans.length; i++) {
+      const text = cells ? (cells[i] || '') : '';
+      const span = spans[i].firstChild;
+      if (span.textContent !== text) span.textContent = text;
+    }
   }
 
   headed() { return this.props.hasHeading ? 1 : 0; }
@@ -178,9 +272,11 @@ class RowWindow {
     let changed = false;
     for (const entry of entries) {
       const k = Number(entry.target.dataset.row) - this.rendered.first;
+      if (!entry.target.isConnected) entry.target.measuredHeight = 0;  // let go: measured anew when back
       if (!entry.target.isConnected || !(k >= 0 && k < this.heights.length)) continue;
       const box = entry.borderBoxSize && entry.borderBoxSize[0];
       const height = box ? box.blockSize : entry.target.getBoundingClientRect().height;
+      entry.target.measuredHeight = height;
       if (this.known[k] && Math.abs(height - this.heights[k]) < 0.01) continue;
       this.heights[k] = height;
       this.known[k] = true;
@@ -189,7 +285,11 @@ class RowWindow {
     if (!changed) return;
     this.estimate();
     this.place();
-    if (this.revealing !== null) this.reveal();
+    // A reveal may draw other rows: not inside the observer's callback, where rows it
+    // observed anew would be reported only after a loop error.
+    if (this.revealing !== null && !this.revealFrame) {
+      this.revealFrame = requestAnimationFrame(() => { this.revealFrame = 0; this.revealAgain(); });
+    }
   }
 
   // The estimate that maps scroll positions onto rows is taken from rows drawn with their
@@ -248,28 +348,6 @@ class RowWindow {
     return top >= view.top - 0.5 && bottom <= view.bottom + 0.5;
   }
 
-  // The document's rows for range; a row not held yet stands empty and busy.
-  rowsOf(range) {
-    const fragment = document.createDocumentFragment();
-    const count = this.list.columns.count();
-    const props = this.props;
-    for (let r = range.first; r < range.last; r++) {
-      const cells = this.data.rows.get(r);
-      const row = document.createElement('div');
-      row.className = 'fw-lb-row';
-      row.setAttribute('role', 'row');
-      row.setAttribute('aria-rowindex', String(r + 1 + this.headed()));
-      row.dataset.row = String(r);
-      row.id = this.rowId(r);
-      row.style.background = r % 2 === 0 ? props.primaryRowColor : props.alternateRowColor;
-      row.style.minHeight = props.minimumRowHeight + 'px';
-      if (!cells) { row.classList.add('fw-lb-pending'); row.setAttribute('aria-busy', 'true'); }
-      for (let i = 0; i < count; i++) row.appendChild(this.list.cell('gridcell', cells ? (cells[i] || '') : '', i));
-      fragment.appendChild(row);
-    }
-    return fragment;
-  }
-
   rowId(index) { return 'fw-' + this.list.control.id + '-r' + index; }
   rowElement(index) { return document.getElementById(this.rowId(index)); }
 
@@ -295,6 +373,15 @@ class RowWindow {
   // A reveal still owed (its row's cells not here yet) is done again when rows arrive; one
   // the user scrolled away from is dropped.
   revealAgain() { if (this.revealing !== null) this.reveal(); }
+
+  measureNow() {
+    this.elements.forEach((el, k) => {
+      const height = el.getBoundingClientRect().height;
+      el.measuredHeight = height;
+      this.heights[k] = height;
+      this.known[k] = true;
+    });
+  }
   stopRevealing() { this.revealing = null; }
 
   // First through the row mapping, as the row may not be in the document yet; then to the
@@ -316,6 +403,10 @@ class RowWindow {
         this.render(true);
         continue;
       }
+      // Not a scroll frame: the rows' heights are read from the layout now, as an element
+      // given another row's cells may have changed height since the observer last reported.
+      this.measureNow();
+      this.place(g);
       const k = index - this.rendered.first;
       let before = 0;
       for (let i = 0; i < k; i++) before += this.heights[i];
