@@ -1,19 +1,12 @@
 // ---- a list box's rows: those this browser holds, and those near the view in the document ---
 
-const OVERSCAN = 16;      // rows kept in the document beyond each edge of the view
+const OVERSCAN = 12;      // rows kept in the document beyond each edge of the view
 const STEP = 4;           // the window moves in steps of rows
 const KEEP = 3000;        // rows held before those far from the view are let go
 const MAX_HEIGHT = 15e6;  // pixels: under every browser's cap on an element's height
 
-function spacer() {
-  const el = document.createElement('div');
-  el.className = 'fw-lb-spacer';
-  el.setAttribute('aria-hidden', 'true');
-  return el;
-}
-
 // The rows this browser holds, by row number, for one version (gen) of the list's content.
-// Only those near the view are in the document, between two spacers that stand for the rest;
+// Only those near the view are in the document, moved to where they stand in the list's height;
 // rows not held yet are asked of the server as they come into view.
 class RowWindow {
   constructor(list) {
@@ -23,17 +16,19 @@ class RowWindow {
     this.heights = [];   // of the rows in the document, as drawn
     this.known = [];     // which of those heights were measured, not estimated
     this.sizes = window.ResizeObserver ? new ResizeObserver((entries) => this.resized(entries)) : null;
-    this.rowHeight = 0;  // measured from rendered rows; the spacers stand in for the rest
+    this.rowHeight = 0;  // measured from rendered rows; stands in for the rows not drawn
     this.estimateFinal = false;  // rowHeight was taken from rows all drawn with their cells
     this.asked = null;   // { gen, first, at } of the request in flight
     this.revealing = null;  // the row to bring into view once it is drawn with its cells
-    this.topSpacer = spacer();
-    this.bottomSpacer = spacer();
     // The row elements in the document, one per rendered row in order; those let go wait in
     // spare to show other rows. A row element is built once and its cells rewritten.
     this.elements = [];
     this.spare = [];
     this.shape = '';  // the columns the elements were built for
+    // Each row stands at its own place in the rows' box, kept while it stays in the
+    // document: rows that come or go move no other row, so nothing else is painted again.
+    // The box is moved so that the first drawn row, at origin, shows where it belongs.
+    this.origin = 0;
   }
 
   get props() { return this.list.control.props; }
@@ -89,7 +84,7 @@ class RowWindow {
     return { first, last: Math.max(first, last) };
   }
 
-  // The top spacer's height for scroll position top: the row the position maps to starts at
+  // How far down the drawn rows stand for scroll position top: the row the position maps to starts at
   // the top of the view, by the real heights of the rows drawn before it; over the last view
   // of the list this gives way to the last row ending at the bottom of the view, so that the
   // end is reached whatever the rows' heights. The content is never taller than the total,
@@ -112,15 +107,14 @@ class RowWindow {
     return Math.round(Math.min(Math.max(0, spacer), Math.max(0, g.total - drawn)));
   }
 
-  // Places the rows for scroll position top (by default the present one).
+  // Places the rows for scroll position top (by default the present one): the rows' box is
+  // moved, not laid out again, and the body keeps the list's whole height.
   place(g = this.geometry(), top = this.scrollTop(g)) {
-    const before = this.spacerFor(top, g);
-    const drawn = this.heights.reduce((a, b) => a + b, 0);
-    this.topSpacer.style.height = before + 'px';
-    this.bottomSpacer.style.height = Math.round(Math.max(0, g.total - before - drawn)) + 'px';
+    this.list.rowsBox.style.transform = 'translateY(' + (this.spacerFor(top, g) - this.origin) + 'px)';
     // Rows not measured yet may prove shorter than estimated: the content never falls short
     // of the total, or the browser would pull the scroll position back.
     this.list.body.style.minHeight = Math.round(g.total) + 'px';
+    this.list.rowsBox.style.height = Math.round(g.total) + 'px';
   }
 
   requestMissing(range) {
@@ -145,7 +139,7 @@ class RowWindow {
   // cells are rewritten, so a scroll builds nothing. With force every row is written again
   // (new values, a new selection, new colours), in one pass.
   render(force) {
-    // Read before the rows change: a layout forced while the old spacers stand beside the
+    // Read before the rows change: a layout forced while the old placement stands beside the
     // new rows could find the content shorter than the scroll position and clamp it.
     const g = this.geometry();
     const top = this.scrollTop(g);
@@ -156,7 +150,8 @@ class RowWindow {
     }
     this.arrange(range, force);
     this.place(g, top);
-    this.list.el.setAttribute('aria-rowcount', String(this.data.count + this.headed()));
+    const rowCount = String(this.data.count + this.headed());
+    if (this.list.el.getAttribute('aria-rowcount') !== rowCount) this.list.el.setAttribute('aria-rowcount', rowCount);
     this.showSelection(false);
     if (this.list.findText) this.list.markFound();
     this.requestMissing(range);
@@ -167,16 +162,15 @@ class RowWindow {
   // while it shows the same row; an element given another row keeps its last measured
   // height until the observer reports a new one (it reports only a change).
   arrange(range, force) {
-    const body = this.list.body;
+    const box = this.list.rowsBox;
     const count = this.list.columns.count();
     const shape = count + ':' + Array.from({ length: count }, (_, i) => (this.list.columns.hidden(i) ? 0 : 1)).join('');
-    if (shape !== this.shape || !this.topSpacer.isConnected) {
+    if (shape !== this.shape) {
       // New columns: elements of the old shape are of no use.
       this.shape = shape;
       this.elements = [];
       this.spare = [];
-      body.textContent = '';
-      body.append(this.topSpacer, this.bottomSpacer);
+      box.textContent = '';
       if (this.sizes) this.sizes.disconnect();
     }
     const old = this.rendered;
@@ -207,10 +201,10 @@ class RowWindow {
     }
     // Leaving rows go first, so the rows that stay never stand apart from each other.
     for (const el of this.spare) if (el.parentNode) el.remove();
-    let next = this.bottomSpacer;
+    let next = null;
     for (let k = elements.length - 1; k >= 0; k--) {
       const el = elements[k];
-      if (el.nextSibling !== next || el.parentNode !== body) body.insertBefore(el, next);
+      if (el.nextSibling !== next || el.parentNode !== box) box.insertBefore(el, next);
       next = el;
     }
     for (const el of elements) {
@@ -218,16 +212,40 @@ class RowWindow {
       this.sizes.observe(el);
       el.observed = true;
     }
+    // The first row that stays keeps its place; the rows before it stand above it. Far from
+    // zero, places are begun afresh (a repaint), before they lose precision.
+    const firstKept = elements.findIndex((el, k) => kept.has(range.first + k));
+    if (firstKept < 0 || Math.abs(this.origin) > 1e6) this.origin = 0;
+    else {
+      let above = 0;
+      for (let k = 0; k < firstKept; k++) above += heights[k];
+      this.origin = elements[firstKept].place - above;
+    }
     // Spare elements are few: a scroll lets go as many as it takes.
     if (this.spare.length > 2 * (range.last - range.first)) this.spare.length = 2 * (range.last - range.first);
     this.elements = elements;
     this.heights = heights;
     this.known = known;
     this.rendered = { first: range.first, last: range.last };
+    this.stand();
     if (!this.sizes) {
       elements.forEach((el, k) => { this.heights[k] = el.getBoundingClientRect().height; this.known[k] = true; });
+      this.stand();
       this.estimate();
     }
+  }
+
+  // Puts each drawn row at its place from origin by the heights known; only rows whose
+  // place changed are touched.
+  stand() {
+    let at = this.origin;
+    this.elements.forEach((el, k) => {
+      if (el.place !== at) {
+        el.place = at;
+        el.style.top = at + 'px';
+      }
+      at += this.heights[k];
+    });
   }
 
   build(count) {
@@ -283,6 +301,7 @@ class RowWindow {
       changed = true;
     }
     if (!changed) return;
+    this.stand();
     this.estimate();
     this.place();
     // A reveal may draw other rows: not inside the observer's callback, where rows it
@@ -355,16 +374,21 @@ class RowWindow {
   // arrive and take their real heights, until it stands whole in view with its cells.
   showSelection(reveal) {
     const index = this.props.listIndex;
-    Array.prototype.forEach.call(this.list.body.children, (row) => {
-      if (!row.dataset.row) return;
+    // Only what changed is written: any write makes the row's style be worked out again.
+    Array.prototype.forEach.call(this.list.rowsBox.children, (row) => {
       const selected = Number(row.dataset.row) === index;
+      if (row.selected === selected) return;
+      row.selected = selected;
       row.classList.toggle('fw-selected', selected);
       row.setAttribute('aria-selected', selected ? 'true' : 'false');
     });
     // The grid keeps the focus; a screen reader follows the selected row as its active one.
     const active = index >= 0 ? this.rowElement(index) : null;
-    if (active) this.scroller.setAttribute('aria-activedescendant', active.id);
-    else this.scroller.removeAttribute('aria-activedescendant');
+    const activeId = active ? active.id : null;
+    if (this.scroller.getAttribute('aria-activedescendant') !== activeId) {
+      if (activeId) this.scroller.setAttribute('aria-activedescendant', activeId);
+      else this.scroller.removeAttribute('aria-activedescendant');
+    }
     if (!reveal || index < 0 || index >= this.data.count) return;
     this.revealing = index;
     this.reveal();
@@ -381,6 +405,7 @@ class RowWindow {
       this.heights[k] = height;
       this.known[k] = true;
     });
+    this.stand();
   }
   stopRevealing() { this.revealing = null; }
 

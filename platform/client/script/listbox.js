@@ -19,9 +19,14 @@ class ListBox {
     this.head = document.createElement('div');
     this.head.className = 'fw-lb-head';
     this.head.setAttribute('role', 'row');
+    // The body is as tall as all the rows would be; the rows near the view stand in rowsBox,
+    // moved to their place by a transform, so that placing them repaints nothing.
     this.body = document.createElement('div');
     this.body.className = 'fw-lb-body';
-    this.body.setAttribute('role', 'rowgroup');
+    this.rowsBox = document.createElement('div');
+    this.rowsBox.className = 'fw-lb-rows';
+    this.rowsBox.setAttribute('role', 'rowgroup');
+    this.body.appendChild(this.rowsBox);
     el.append(this.head, this.body);
     this.el = el;
     this.columns = new ListColumns(control, el, () => this.rows.remeasure());
@@ -33,8 +38,13 @@ class ListBox {
 
   listen() {
     let frame = 0;
+    let left = 0;
     this.el.addEventListener('scroll', () => {
       this.columns.scrolled();
+      if (this.el.scrollLeft !== left) {
+        left = this.el.scrollLeft;
+        this.el.style.setProperty('--fw-scroll-left', left + 'px');
+      }
       if (frame) return;
       frame = requestAnimationFrame(() => { frame = 0; this.rows.render(false); });
     });
