@@ -76,6 +76,12 @@ std::uint64_t ControlNumber(std::string_view id) {
     const auto [end, error] = std::from_chars(id.data() + 1, id.data() + id.size(), number);
     return error == std::errc() && end == id.data() + id.size() ? number : 0;
 }
+
+// The slot of that number, or where it would stand: the slots are kept in the order made.
+template <class Slots>
+auto SlotOf(Slots& slots, std::uint64_t number) {
+    return std::lower_bound(slots.begin(), slots.end(), number, [](const auto& s, std::uint64_t n) { return s.number < n; });
+}
 }  // namespace
 
 std::string WebSession::RegisterControl(WebControl& control) {
@@ -88,8 +94,7 @@ std::string WebSession::RegisterControl(WebControl& control) {
 
 void WebSession::UnregisterControl(WebControl& control) {
     const std::uint64_t number = ControlNumber(control.ControlID());
-    const auto slot = std::lower_bound(controls_.begin(), controls_.end(), number,
-                                       [](const ControlSlot& s, std::uint64_t n) { return s.number < n; });
+    const auto slot = SlotOf(controls_, number);
     if (slot != controls_.end() && slot->number == number && slot->control == &control) {
         slot->control = nullptr;
         if (++emptySlots_ * 2 > controls_.size()) {
@@ -103,8 +108,7 @@ void WebSession::UnregisterControl(WebControl& control) {
 
 WebControl* WebSession::FindControl(const std::string& controlId) const {
     const std::uint64_t number = ControlNumber(controlId);
-    const auto slot = std::lower_bound(controls_.begin(), controls_.end(), number,
-                                       [](const ControlSlot& s, std::uint64_t n) { return s.number < n; });
+    const auto slot = SlotOf(controls_, number);
     return slot != controls_.end() && slot->number == number ? slot->control : nullptr;
 }
 

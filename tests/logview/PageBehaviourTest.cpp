@@ -291,3 +291,18 @@ TEST(LogPage, OnlyTheDrivesOwnRegularFileIsRead) {
         EXPECT_EQ(viewer.app.webFile.load(), nullptr) << c.name << ": nothing to download";
     }
 }
+
+// A browser names a control only by the identifier the session wrote: any other spelling of
+// the same number (a leading zero, a trailing letter, another case, too many digits) is none.
+TEST(LogPage, AControlIsFoundOnlyByItsOwnIdentifier) {
+    brixtest::TempRoot root;
+    root.WriteLog("Date,N\nA,1\n");
+    brixtest::Viewer viewer;
+    auto browser = viewer.Open();
+    const std::string id = browser.page().lbData->ControlID();
+    ASSERT_EQ(browser.session->FindControl(id), browser.page().lbData.get());
+    const std::string digits = id.substr(1);
+    for (const auto& other : {"c0" + digits, id + "x", "C" + digits, " " + id, std::string("c"), std::string("c0"),
+                                    "c" + std::string(25, '9'), std::string("c18446744073709551616"), std::string("")})
+        EXPECT_EQ(browser.session->FindControl(other), nullptr) << '"' << other << '"';
+}
