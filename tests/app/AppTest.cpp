@@ -128,7 +128,7 @@ TEST(App, StylesAreBuiltOnceInOrderEvenUnderConcurrentFirstRequests) {
 
     EXPECT_EQ(styles[1]->NormalValues(), (platform::StyleValues{{"text-align", "right"}}));
     EXPECT_EQ(styles[2]->NormalValues(), (platform::StyleValues{{"text-align", "center"}}));
-    EXPECT_EQ(&styles[2]->NormalValues(), &styles[2]->NormalValues());
+    EXPECT_EQ(&app._Styles()[2]->NormalValues(), &styles[2]->NormalValues()) << "kept, not made anew";
     for (const auto& s : styles) {
         EXPECT_TRUE(s->HoverValues().empty());
         EXPECT_TRUE(s->PressedValues().empty());

@@ -264,12 +264,22 @@ struct BusyBrowser {
     ~BusyBrowser() { release.set_value(); }
 };
 
+// While its session is busy a browser may have 64 messages or 4 MiB waiting; one message
+// more, or one byte more, cuts its channel off.
 TEST(Sessions, ABrowserSendingFasterThanItsSessionHandlesIsCutOff) {
-    BusyBrowser b;
-    ASSERT_TRUE(b.live.channel->WaitFor(R"("t":"page")", 10s));
-    const std::string press = Press(*b.session);
-    for (int i = 0; i < 1000 && !b.live.channel->Closed(); ++i) b.live.listener->OnMessage(press);
-    EXPECT_TRUE(b.live.channel->Closed()) << "a thousand messages were let wait";
+    for (const bool byBytes : {false, true}) {
+        SCOPED_TRACE(byBytes ? "4 MiB" : "64 messages");
+        BusyBrowser b;
+        ASSERT_TRUE(b.live.channel->WaitFor(R"("t":"page")", 10s));
+        std::promise<void> hold;
+        b.session->Post([held = hold.get_future().share()] { held.wait(); });  // nothing waiting is taken
+        const std::string press = Press(*b.session), mebibyte(1 << 20, ' ');
+        for (int i = 0; i < (byBytes ? 4 : 64); ++i) b.live.listener->OnMessage(byBytes ? mebibyte : press);
+        EXPECT_FALSE(b.live.channel->Closed()) << "cut off within its allowance";
+        b.live.listener->OnMessage(byBytes ? std::string(" ") : press);
+        EXPECT_TRUE(b.live.channel->Closed()) << "let one more wait";
+        hold.set_value();
+    }
 }
 
 // The page's heartbeat is answered at once, even while its session is busy with a long

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/TestSupport.h"
 #include "platform/web/WebCookieManager.h"
 
@@ -67,20 +69,24 @@ TEST(CookieManager, ACookieTooBigForABrowserIsNotSet) {
     brixtest::Viewer viewer;
     auto session = viewer.NewSession();
     auto& cookies = session->Cookies();
-    const std::string fits(WebCookieManager::kMaxCookieBytes - 2, 'n'), over(WebCookieManager::kMaxCookieBytes - 1, 'n');
+    // "name=value" of 4,096 bytes, the most a browser keeps, and one byte more.
+    const std::string fits(4094, 'n'), over(4095, 'n');
     viewer.harness.Within(*session, [&] {
         cookies.Set(fits, "*", platform::Date(1800000000.0), "", "", false, false);
         cookies.Set(over, "*", platform::Date(1800000000.0), "", "", false, false);
     });
     EXPECT_EQ(cookies.Value(fits), "*");
     EXPECT_EQ(cookies.Value(over), "");
+    // Every header the page's fetches bring: the one that fits is there, the other nowhere.
     const auto channel = viewer.harness.Connect(*session);
-    const auto fetches = brixtest::Commands(channel->Messages(), "cookie");
-    const auto header = viewer.harness.Get("/_cookie", {{"s", session->Identifier()},
-                                                        {"t", fetches.at(0)[0].substr(fetches.at(0)[0].rfind('=') + 1)}});
-    EXPECT_EQ(SetCookieHeaders(header).at(0).rfind(fits + "=*;", 0), 0u);
-    // The column boxes' own cookies follow; none is for the oversized name.
-    for (const auto& fetch : fetches) EXPECT_EQ(fetch[0].find(over), std::string::npos);
+    std::vector<std::string> headers;
+    for (const auto& fetch : brixtest::Commands(channel->Messages(), "cookie")) {
+        const auto answer = viewer.harness.Get(
+            "/_cookie", {{"s", session->Identifier()}, {"t", fetch.at(0).substr(fetch.at(0).rfind('=') + 1)}});
+        for (auto& header : SetCookieHeaders(answer)) headers.push_back(std::move(header));
+    }
+    EXPECT_EQ(std::count_if(headers.begin(), headers.end(), [&](const std::string& h) { return h.rfind(fits + "=*;", 0) == 0; }), 1);
+    for (const auto& header : headers) EXPECT_NE(header.rfind(over + "=", 0), 0u) << "the refused cookie was sent";
 }
 
 // A browser that sets a cookie again and again and never fetches them holds one header per

@@ -153,9 +153,15 @@ TEST(Renderer, MessagesOfTheWrongShapeAreIgnoredNeverThrown) {
              R"({"t":"event","id":")" + button + R"(","name":["Action"]})",
              R"({"t":"event","id":")" + list + R"(","name":"SelectionChanged","value":"3"})",
              R"({"t":"event","id":")" + list + R"(","name":"SelectionChanged","value":1e300})",
+             R"({"t":"event","id":")" + list + R"(","name":"SelectionChanged","value":99})",
              R"({"t":"event","id":")" + list + R"(","name":"Rows","value":18446744073709551615})",
              std::string(R"({"t":"report","text":{"a":1}})")}) {
-        EXPECT_NO_THROW(f.harness.Message(*f.session, message)) << message;
+        // The session catches whatever a handler throws and opens the error dialog: a message
+        // taken badly shows as that dialog, never as an exception here.
+        f.channel->TakeMessages();
+        f.harness.Message(*f.session, message);
+        for (const auto& sent : f.channel->TakeMessages())
+            EXPECT_EQ(sent.find(R"("kind":"error")"), std::string::npos) << message << " opened the error dialog";
     }
     EXPECT_EQ(f.app.page->list->ListIndex(), -1);
 }
