@@ -22,15 +22,15 @@ void SessionChannel::OnMessage(std::string message) {
     // The heartbeat comes every few seconds and after each event.
     if (message == protocol::BeatMessage()) return channel_->Send(message);
     const std::size_t bytes = message.size();
-    // A find may read the whole log: it runs where long work runs, so that the short events
-    // of other sessions never wait behind it.
-    const bool isFind = message.find("\"Find\"") != std::string::npos &&
-                        protocol::ParseInbound(message).event.type == protocol::EventType::Find;
-    if (isFind && waitingFinds_ >= kMaxWaitingFinds) return;
     if (waitingMessages_ + 1 > kMaxWaitingMessages || waitingBytes_ + bytes > kMaxWaitingBytes) {
         channel_->Close();  // the page reconnects and is painted whole, if it is a real browser
         return;
     }
+    // A find may read the whole log: it runs where long work runs, so that the short events
+    // of other sessions never wait behind it. Parsed here only once within the allowance.
+    const bool isFind = message.find("\"Find\"") != std::string::npos &&
+                        protocol::ParseInbound(message).event.type == protocol::EventType::Find;
+    if (isFind && waitingFinds_ >= kMaxWaitingFinds) return;
     waitingMessages_ += 1;
     waitingBytes_ += bytes;
     if (isFind) waitingFinds_ += 1;
